@@ -1,0 +1,91 @@
+#pragma once
+// The movie: what the player engine needs of an open movie file.
+//
+// Every call is made from the main thread and returns within about a
+// millisecond: decoding, scaling and sound run on the movie's own worker
+// threads. Times are counted in units of timescale() per second, in 64 bits,
+// from 0 at the start of the movie; every video frame's duration is a whole
+// number of those units.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace vidrex {
+
+// 16.16 fixed-point play rates: 65536 is normal forward play.
+constexpr int32_t normalrate = 65536;
+// The fastest rate a movie runs at, either way; faster requests are held here.
+constexpr int32_t maxrate = 64 * normalrate;
+
+struct videosample {
+    int64_t time = -1;     // start of the sample
+    int64_t duration = 0;  // its length
+};
+
+// One track as the movie information texts describe it.
+struct trackinfo {
+    std::string mediatype;      // "vide", "soun", or another four-character type such as "tmcd"
+    std::string codec;          // four-character code of the compression, e.g. "avc1", "twos"
+    double framerate = 0;       // video: frames per second
+    double quality = 0;         // video: compression quality as the container states it, 0 when unknown
+    int depth = 0;              // video: bits per pixel
+    int64_t frameduration = 0;  // video: one frame in the track's time units
+    int samplerate = 0;         // sound: samples per second
+    int samplesize = 0;         // sound: bits per sample
+    int channels = 0;           // sound
+};
+
+class movie {
+public:
+    virtual ~movie() = default;
+
+    // --- the file's structure; fixed once open ---
+    virtual int32_t timescale() const = 0;
+    virtual int64_t duration() const = 0;
+    // The first video sample that starts at or after `from`. False when there
+    // is none (no video, or `from` lies after the last sample's start).
+    // An index lookup, cheap enough for every main-loop tick.
+    virtual bool nextvideosample(int64_t from, videosample& found) const = 0;
+    // The recorded picture size; 0 by 0 for a movie without video.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual std::vector<trackinfo> tracks() const = 0;
+
+    // --- the clock ---
+    // After settime(x), time() reads exactly x until playback moves it. While
+    // the rate is not 0 the time advances at rate times real time, from a
+    // monotonic clock, and holds at 0 and at duration() (no looping).
+    virtual int64_t time() const = 0;
+    virtual void settime(int64_t t) = 0;
+    // Signed 16.16 rate; 0 stops. A magnitude above maxrate is held at maxrate.
+    virtual int32_t rate() const = 0;
+    virtual void setrate(int32_t rate) = 0;
+    void play() { setrate(normalrate); }
+    void stop() { setrate(0); }
+
+    // 0 to 256, 256 is full volume.
+    virtual void setvolume(int volume) = 0;
+    // Called on every main-loop tick; delivers whatever work finished since.
+    virtual void idle() {}
+
+    // A picture of the frame whose interval holds `time`, made by a decoder of
+    // the movie's own that never moves or disturbs playback. `done` runs later
+    // on the main thread with the picture (a null image when none can be
+    // made), or never when the movie is destroyed first.
+    virtual void requestpicture(int64_t time, std::function<void(const QImage&)> done) = 0;
+};
+
+// Opens a file as a movie. No movie (and no message) when the file is
+// missing, unreadable, not a movie or corrupt.
+std::shared_ptr<movie> openmovie(const std::string& path);
+
+// The tracks of a file, read on their own without opening it as the
+// player's movie; nothing when the file cannot be read as a movie.
+std::optional<std::vector<trackinfo>> readtracks(const std::string& path);
+
+}  // namespace vidrex
