@@ -1,0 +1,24 @@
+#pragma once
+// Text files read and written whole, line by line, in UTF-8.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vidrex {
+
+// The lines of a file without their line ends; LF, CRLF and CR all end a
+// line. Nothing when the file is missing or cannot be read.
+std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file);
+
+// Writes every line followed by LF into a temporary file in the same folder,
+// flushes it to the disk and renames it over `file`, so the file is always
+// either the old one or the new one, whole. False when any step fails; the
+// old file is then untouched and no temporary file is left behind.
+// `beforerename`, when given, runs between the write and the rename and can
+// abandon the save by answering false (a crash or a full disk, in tests).
+bool writelines(const std::filesystem::path& file, const std::vector<std::string>& lines,
+                const std::function<bool()>& beforerename = {});
+
+}  // namespace vidrex

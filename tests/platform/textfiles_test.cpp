@@ -1,0 +1,84 @@
+#include "platform/textfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/tempfolder.h"
+
+namespace vidrex {
+namespace {
+
+void writeraw(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string readraw(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TextFiles, ReadAcceptsEveryLineEnd)
+{
+    tempfolder dir;
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\n\r\nb\r", {"a", "", "b"}},
+        {"\n", {""}},
+        {"", {}},
+        {"caf\xc3\xa9 \xe2\x82\xac\n", {"caf\xc3\xa9 \xe2\x82\xac"}},
+    };
+    for (const auto& c : cases) {
+        writeraw(dir.path() / "f.txt", c.bytes);
+        auto lines = readlines(dir.path() / "f.txt");
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, c.lines) << "input: " << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+TEST(TextFiles, MissingFileReadsAsNothing)
+{
+    tempfolder dir;
+    EXPECT_FALSE(readlines(dir.path() / "absent.txt").has_value());
+}
+
+TEST(TextFiles, WriteEndsEveryLineWithLf)
+{
+    tempfolder dir;
+    ASSERT_TRUE(writelines(dir.path() / "f.txt", {"one", "", "three"}));
+    EXPECT_EQ(readraw(dir.path() / "f.txt"), "one\n\nthree\n");
+}
+
+TEST(TextFiles, AbandonedSaveKeepsTheOldFileWholeAndLeavesNoTemporary)
+{
+    tempfolder dir;
+    auto file = dir.path() / "f.txt";
+    ASSERT_TRUE(writelines(file, {"old"}));
+
+    bool reached = false;
+    EXPECT_FALSE(writelines(file, {"new", "content"}, [&] {
+        // The new content is on the disk beside the old file by now.
+        reached = true;
+        return false;
+    }));
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(readraw(file), "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(TextFiles, WriteIntoMissingFolderFails)
+{
+    tempfolder dir;
+    EXPECT_FALSE(writelines(dir.path() / "no" / "such" / "f.txt", {"x"}));
+}
+
+}  // namespace
+}  // namespace vidrex
