@@ -1,0 +1,24 @@
+#pragma once
+// Texts compare without regard to letter case everywhere in the program:
+// settings keys, captions, colour names, timecode texts.
+#include <string_view>
+
+namespace vidrex {
+
+inline bool sametext(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace vidrex

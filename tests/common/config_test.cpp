@@ -1,0 +1,232 @@
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/appfolder.h"
+#include "platform/textfiles.h"
+#include "tests/support/tempfolder.h"
+
+namespace vidrex {
+namespace {
+
+using namespace config;
+
+// Each test gets an empty application folder and a freshly loaded store.
+class Config : public testing::Test {
+protected:
+    void SetUp() override { setappfolder(dir.path()); }
+    void TearDown() override { setappfolder({}); }
+
+    std::filesystem::path file() const { return dir.path() / "Vidrex.ini"; }
+    void writefile(const std::vector<std::string>& lines) { ASSERT_TRUE(writelines(file(), lines)); }
+    std::vector<std::string> filelines() const { return readlines(file()).value_or(std::vector<std::string>{}); }
+    std::filesystem::file_time_type stamp() const { return std::filesystem::last_write_time(file()); }
+    // Counts rewrites by removing the file: a save creates it again.
+    bool savedsincecleared() const { return std::filesystem::exists(file()); }
+    void clearfile() { std::filesystem::remove(file()); }
+
+    tempfolder dir;
+};
+
+struct fakewindow : windowgeometry {
+    int l = 10, t = 20, w = 300, h = 200;
+    int left() const override { return l; }
+    int top() const override { return t; }
+    int width() const override { return w; }
+    int height() const override { return h; }
+    void setleft(int x) override { l = x; }
+    void settop(int y) override { t = y; }
+    void setwidth(int x) override { w = x; }
+    void setheight(int y) override { h = y; }
+};
+
+TEST_F(Config, FirstStartWithoutFileAnswersDefaults)
+{
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("windspeed"), -1);
+    EXPECT_FALSE(cfound);
+    EXPECT_EQ(getint0("windspeed"), 0);
+    EXPECT_EQ(getstring("windspeed"), "");
+    EXPECT_FALSE(getbool("pozrq"));
+    EXPECT_EQ(getfont("basefont"), "Tahoma");
+    EXPECT_FALSE(std::filesystem::exists(file())) << "nothing is written until a value changes";
+}
+
+TEST_F(Config, FileHoldsExactly256LinesKeyThenValue)
+{
+    initconfig("Vidrex");
+    putconfig("voffset", -1);
+    putconfig("windspeed", 4);
+    auto lines = filelines();
+    ASSERT_EQ(lines.size(), 256u);
+    EXPECT_EQ(lines[0], "voffset");
+    EXPECT_EQ(lines[1], "-1");
+    EXPECT_EQ(lines[2], "windspeed");
+    EXPECT_EQ(lines[3], "4");
+    for (size_t i = 4; i < 256; ++i)
+        EXPECT_EQ(lines[i], "");
+
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("windspeed"), 4);
+    EXPECT_TRUE(cfound);
+}
+
+TEST_F(Config, KeysIgnoreCaseAndTakeTheLastSpelling)
+{
+    writefile({"pozrq", "false"});
+    initconfig("Vidrex");
+    putbool("Pozrq", true);
+    auto lines = filelines();
+    EXPECT_EQ(lines[0], "Pozrq");
+    EXPECT_EQ(lines[1], "true");
+    EXPECT_TRUE(getbool("POZRQ"));
+}
+
+TEST_F(Config, ValueDifferingOnlyInCaseIsNotWritten)
+{
+    initconfig("Vidrex");
+    putconfig("flag", "true");
+    clearfile();
+    putconfig("flag", "TRUE");
+    EXPECT_FALSE(savedsincecleared());
+    EXPECT_EQ(getstring("flag"), "true");
+    EXPECT_TRUE(getbool("flag"));
+
+    putconfig("flag", "true");
+    EXPECT_FALSE(savedsincecleared()) << "the same value twice writes once";
+}
+
+TEST_F(Config, GettersReadLeadingNumbersAndStrictBooleans)
+{
+    writefile({"a", "abc", "b", "12px", "c", "1", "d", "", "e", "-7"});
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("a"), 0);
+    EXPECT_TRUE(cfound);
+    EXPECT_EQ(getint("b"), 12);
+    EXPECT_FALSE(getbool("c")) << "only the text true is true";
+    EXPECT_EQ(getfont("d"), "Tahoma") << "an empty value reads as the default font";
+    EXPECT_EQ(getint("e"), -7);
+    EXPECT_EQ(getint("missing"), -1);
+    EXPECT_FALSE(cfound);
+}
+
+TEST_F(Config, LinesPast256AreIgnoredAndShortFilesFilledOut)
+{
+    std::vector<std::string> lines(300, "x");
+    lines[0] = "k";
+    lines[1] = "v";
+    writefile(lines);
+    initconfig("Vidrex");
+    putconfig("k", "changed");
+    EXPECT_EQ(filelines().size(), 256u);
+
+    writefile({"k", "v"});
+    initconfig("Vidrex");
+    putconfig("k", "other");
+    EXPECT_EQ(filelines().size(), 256u);
+}
+
+TEST_F(Config, FirstEmptyKeyEndsLookupsButLaterPairsAreKept)
+{
+    writefile({"a", "1", "", "stale", "hidden", "2"});
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("hidden"), -1) << "pairs after an empty key are invisible";
+    putconfig("new", "stale");
+    EXPECT_FALSE(std::filesystem::exists(file()) && filelines()[2] == "new") << "same value as line 3: no write";
+    putconfig("new", "fresh");
+    auto lines = filelines();
+    EXPECT_EQ(lines[2], "new");
+    EXPECT_EQ(lines[3], "fresh");
+    EXPECT_EQ(lines[4], "hidden") << "written back unchanged";
+    EXPECT_EQ(lines[5], "2");
+}
+
+TEST_F(Config, NewKeyWithEmptyValueWaitsForTheNextWrite)
+{
+    initconfig("Vidrex");
+    putconfig("empty", "");
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    putconfig("other", 1);
+    auto lines = filelines();
+    EXPECT_EQ(lines[0], "empty");
+    EXPECT_EQ(lines[2], "other");
+}
+
+TEST_F(Config, LineEndsInKeyOrValueAreRefused)
+{
+    initconfig("Vidrex");
+    putconfig("file0", "/movies/a.mov");
+    clearfile();
+    for (const char* bad : {"/movies/evil\n.mov", "x\ry", "\r\n"}) {
+        putconfig("file0", bad);
+        putconfig(std::string("key") + bad, "value");
+    }
+    EXPECT_FALSE(savedsincecleared());
+    EXPECT_EQ(getstring("file0"), "/movies/a.mov");
+    EXPECT_EQ(findconfig("file0"), 0);
+    EXPECT_EQ(findconfig("anything"), 1) << "no pair was taken by a refused key";
+}
+
+TEST_F(Config, FullTableStoresNoNewKey)
+{
+    initconfig("Vidrex");
+    for (int k = 0; k < pairs; ++k)
+        parray[2 * k] = "key" + std::to_string(k);
+    putconfig("key5", "kept");
+    EXPECT_EQ(getstring("key5"), "kept") << "existing keys still change";
+    clearfile();
+    putconfig("extra", "lost");
+    EXPECT_FALSE(savedsincecleared());
+    EXPECT_EQ(findconfig("extra"), -1);
+    EXPECT_EQ(getstring("extra"), "");
+    EXPECT_EQ(getint("extra"), -1);
+}
+
+TEST_F(Config, FailedSaveKeepsTheOldFileAndTheChange)
+{
+    initconfig("Vidrex");
+    putconfig("windspeed", 4);
+    auto before = filelines();
+    // A save into a folder that does not exist fails like a full disk.
+    filename = "no-such-folder/Vidrex.ini";
+    putconfig("windspeed", 6);
+    filename = "Vidrex.ini";
+    EXPECT_EQ(filelines(), before) << "a failed save leaves the old file";
+    EXPECT_EQ(getint("windspeed"), 6) << "the table keeps the change";
+    putconfig("other", 1);
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("windspeed"), 6) << "the next save carries it";
+}
+
+TEST_F(Config, WindowPlaceAndSize)
+{
+    initconfig("Vidrex");
+    fakewindow w;
+    getwindowpoz(w, "keybd");
+    getwindowsize(w, "keybd");
+    EXPECT_EQ(w.l, 10) << "absent keys leave the window alone";
+    EXPECT_EQ(w.h, 200);
+
+    w.l = 40;
+    w.t = 50;
+    w.w = 640;
+    w.h = 480;
+    putwindowpoz(w, "main");
+    putwindowsize(w, "main");
+    initconfig("Vidrex");
+    fakewindow r;
+    getwindowpoz(r, "main");
+    getwindowsize(r, "main");
+    EXPECT_EQ(std::tie(r.l, r.t, r.w, r.h), std::tie(w.l, w.t, w.w, w.h));
+
+    putconfig("only_left", 7);
+    fakewindow p;
+    getwindowpoz(p, "only");
+    EXPECT_EQ(p.l, 7);
+    EXPECT_EQ(p.t, 20);
+}
+
+}  // namespace
+}  // namespace vidrex
