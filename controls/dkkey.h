@@ -1,0 +1,59 @@
+#pragma once
+// dkkey: the drawn key. A rounded face, lit or off, with a centred caption.
+// It does nothing of its own when clicked: the owner's mouse-down handler
+// decides what the key means and lights it or changes its caption.
+//
+// The key paints on a drawsurface (a widget on screen). Without one, as the
+// protocol engine runs in tests and tools, it keeps its state and draws
+// nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "controls/color.h"
+
+namespace vidrex {
+
+class drawsurface;
+
+class dkkey {
+public:
+    virtual ~dkkey() = default;
+
+    color litcolor = 0x00FF40;
+    color offcolor = 0xD0D0D0;
+    bool lit = false;
+    std::string caption = "Caption";
+    std::string Textfont = "tahoma";
+    color TextLitcolor = 0x000000;
+    color TextOffColor = 0x000000;
+    int32_t textsize = 12;
+    bool Bold = true;
+    bool underline = false;
+    bool Italic = false;
+    int32_t deltay = -5;
+    int32_t Tag = 0;  // the command code the key stands for
+
+    // The owner's handler of a mouse-down on the key; none does nothing.
+    std::function<bool(int x, int y)> MouseDown;
+
+    // The values every window layout gives its drawn keys.
+    void applylayoutvalues();
+    void setsurface(drawsurface* s) { surface = s; }
+    drawsurface* getsurface() const { return surface; }
+
+    void Event_Paint();
+    void Event_Open();
+    bool Event_MouseDown(int x, int y);
+    void redraw();
+    void setcaption(const std::string& s);
+    void setlit(bool b);
+    void setcolor(const std::string& name);
+    void setheight(int32_t h);
+    void tag2caption();
+
+private:
+    drawsurface* surface = nullptr;
+};
+
+}  // namespace vidrex
