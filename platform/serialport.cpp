@@ -101,6 +101,8 @@ bool serialport::open()
         return false;
     }
     fd_ = fd;
+    if (descriptorchanged)
+        descriptorchanged();
     return true;
 }
 
@@ -111,6 +113,8 @@ void serialport::close()
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+    if (descriptorchanged)
+        descriptorchanged();
 }
 
 std::string serialport::readall()

@@ -5,6 +5,7 @@
 //
 // Not thread-safe: one thread (the core thread) owns the object and makes
 // every call.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ public:
     void write(std::string_view bytes);
     // Drops everything received and not read and everything not yet sent.
     void flush();
+
+    // Called after every open that changed the descriptor and every close,
+    // so that whoever watches the descriptor can follow it.
+    std::function<void()> descriptorchanged;
 
 private:
     std::string device_;
