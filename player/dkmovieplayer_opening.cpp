@@ -1,0 +1,73 @@
+// Opening a movie: it becomes the player's movie, and its frame rate sets
+// the timecode rate of the whole program.
+#include <cmath>
+#include <filesystem>
+
+#include "common/dkutil.h"
+#include "player/dkmovieplayer.h"
+#include "player/timecodetrackmodul.h"
+
+namespace vidrex {
+
+namespace {
+
+struct rateclass {
+    int32_t tcstd;
+    int32_t ffps;
+    const char* suffix;  // of the window titles; it names the timecode rate
+};
+
+rateclass classify(int32_t vfps)
+{
+    if (vfps == 24)
+        return {2, 24, " 24fps"};
+    // 30-frame video is taken as film transferred to video (a guess at the
+    // reason); only the ratio of playfps to ffps is used, and it is 1.
+    if (vfps == 30)
+        return {1, 24, " 30fps"};
+    return {0, vfps, " 25fps"};
+}
+
+}  // namespace
+
+bool dkmovieplayer::openmovie(const std::string& path)
+{
+    buildqtinfo(path);
+    std::shared_ptr<movie> opened = opener(path);
+    if (!opened)
+        return false;
+
+    playlist.fill(0);
+    filmname_ = std::filesystem::path(path).filename().string();
+    dkmovie_ = std::move(opened);
+    loopflag_ = loopmode::off;
+    inpoint_ = -1;
+    outpoint_ = -1;
+    // Measured anew for this movie by the next poll.
+    frmdur_ = 0;
+    frmcount_ = 0;
+    dkutil::toclear();
+    totalfrms_ = dkmovie_->duration();
+    vfps_ = static_cast<int32_t>(std::llround(TimeCodeTrackModul::VideoFPS(*dkmovie_)));
+
+    const rateclass rates = classify(vfps_);
+    dkutil::tcstd = rates.tcstd;
+    ffps_ = rates.ffps;
+    const std::string title = filmname_ + rates.suffix;
+    host.setmaintitle(title);
+    host.setdetailstitle(title);
+    playfps_ = ffps_;
+    resetplayer();
+    updsize();
+    return true;
+}
+
+void dkmovieplayer::resetplayer()
+{
+    if (!dkmovie_)
+        return;
+    view.setmovie(dkmovie_);
+    dkmovie_->setvolume(volume_);
+}
+
+}  // namespace vidrex

@@ -1,0 +1,151 @@
+#pragma once
+// A player over a scripted movie, with its view and neighbours recorded.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/dkutil.h"
+#include "platform/appfolder.h"
+#include "player/dkmovieplayer.h"
+#include "tests/support/fakemovie.h"
+#include "tests/support/tempfolder.h"
+
+namespace vidrex {
+
+struct fakeview : playerview {
+    viewrect box, pic;
+    std::shared_ptr<movie> shown;
+    std::function<void(const std::optional<std::string>&)> drop;
+
+    viewrect container() const override { return box; }
+    void setcontainer(const viewrect& r) override { box = r; }
+    viewrect picture() const override { return pic; }
+    void setpicture(const viewrect& r) override { pic = r; }
+    void setmovie(std::shared_ptr<movie> m) override { shown = std::move(m); }
+    void setdrophandler(std::function<void(const std::optional<std::string>&)> h) override { drop = std::move(h); }
+};
+
+struct fakehost : playerhost {
+    std::vector<double> frames;
+    std::string maintitle, detailstitle, caption;
+    int detailsshown = 0;
+    int width = 800, height = 600;
+    std::vector<std::string> opened;
+
+    // The keypad: its display keeps its text from one entry to the next;
+    // `typed` is what the operator leaves in it, `confirm` how the entry ends.
+    std::string display = "00:00:00:00";
+    std::vector<std::string> proposed;
+    std::optional<std::string> typed;
+    bool confirm = false;
+    bool valid = false;
+    int entries = 0;
+
+    void setframes(double f) override { frames.push_back(f); }
+    void setmaintitle(const std::string& t) override { maintitle = t; }
+    int mainwidth() const override { return width; }
+    int mainheight() const override { return height; }
+    void openqtfile(const std::string& path) override { opened.push_back(path); }
+    void setdetailstitle(const std::string& t) override { detailstitle = t; }
+    void setdetailscaption(const std::string& text) override { caption = text; }
+    void showdetails() override { ++detailsshown; }
+    void setkeypadtext(const std::string& tc) override
+    {
+        display = tc;
+        proposed.push_back(tc);
+    }
+    void showkeypadmodal() override
+    {
+        ++entries;
+        if (typed)
+            display = *typed;
+        valid = confirm;
+    }
+    bool keypadvalid() const override { return valid; }
+    std::string keypadtext() const override { return display; }
+};
+
+// Each test gets an empty application folder with the settings loaded, the
+// timecode rate and preset as at start-up, and a player that has not opened
+// yet (Event_Open not run).
+class playertest : public testing::Test {
+protected:
+    playertest()
+    {
+        setappfolder(dir.path());
+        config::initconfig("Vidrex");
+        dkutil::tcstd = 0;
+        dkutil::tczero = 0;
+        dkutil::frmoffset = 0;
+        dkutil::toclear();
+        player.tallychange = [this](int32_t s) { events.push_back("tally " + std::to_string(s)); };
+        player.newgotof = [this](int32_t g) { events.push_back("goto " + std::to_string(g)); };
+        player.newrvsflag = [this](bool b) { events.push_back(b ? "reverse" : "forward"); };
+    }
+    ~playertest() override
+    {
+        setappfolder({});
+        dkutil::tcstd = 0;
+        dkutil::tczero = 0;
+        dkutil::frmoffset = 0;
+    }
+
+    // Opens `m` as the file `path`.
+    std::shared_ptr<fakemovie> load(std::shared_ptr<fakemovie> m, const std::string& path = "/movies/clip.mov")
+    {
+        next = m;
+        EXPECT_TRUE(player.openmovie(path));
+        return m;
+    }
+
+    // 25 frames per second (2000 units a frame at 50000 a second), 3000
+    // frames long, opened, measured, stopped at frame 100 with in point 50
+    // and out point 300, the wind speed 4, no video offset; records cleared.
+    std::shared_ptr<fakemovie> scene()
+    {
+        config::putconfig("windspeed", 4);
+        config::putconfig("voffset", 0);
+        player.Event_Open();
+        auto m = load(fakemovie::uniform(50000, 2000, 3000));
+        m->now = 100 * 2000;
+        player.qtpoll();
+        player.qtcmdtc(1, 0);
+        player.qtcmdtc(144, 50);
+        player.qtcmdtc(145, 300);
+        clearrecords(*m);
+        return m;
+    }
+
+    void clearrecords(fakemovie& m)
+    {
+        events.clear();
+        m.calls.clear();
+        host.frames.clear();
+    }
+
+    // Moves the scripted clock to a frame of the scene's movie and polls.
+    void pollat(fakemovie& m, int64_t frame)
+    {
+        m.now = frame * 2000;
+        player.qtpoll();
+    }
+
+    tempfolder dir;
+    fakeview view;
+    fakehost host;
+    std::shared_ptr<fakemovie> next;
+    std::vector<std::string> readpaths;
+    std::optional<std::vector<trackinfo>> filetracks;
+    dkmovieplayer player{view, host,
+                         [this](const std::string&) { return std::exchange(next, nullptr); },
+                         [this](const std::string& path) {
+                             readpaths.push_back(path);
+                             return filetracks;
+                         }};
+    std::vector<std::string> events;
+};
+
+}  // namespace vidrex

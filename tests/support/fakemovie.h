@@ -1,0 +1,93 @@
+#pragma once
+// A scripted movie for tests: a sample table instead of a file, a clock that
+// moves only when the test moves it, and a record of every call that
+// changes the movie, so that a test can check what the player did without
+// decoding anything.
+#include <QImage>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/movie.h"
+
+namespace vidrex {
+
+class fakemovie : public movie {
+public:
+    // `frames` samples of `frameduration` units each, back to back from 0.
+    static std::shared_ptr<fakemovie> uniform(int32_t timescale, int64_t frameduration, int frames,
+                                              int width = 720, int height = 576)
+    {
+        auto m = std::make_shared<fakemovie>();
+        m->scale = timescale;
+        for (int i = 0; i < frames; ++i)
+            m->samples.push_back({i * frameduration, frameduration});
+        m->length = frames * frameduration;
+        m->w = width;
+        m->h = height;
+        return m;
+    }
+
+    // --- the script; change freely between calls ---
+    int32_t scale = 600;
+    std::vector<videosample> samples;  // ascending start times
+    int64_t length = 0;
+    int w = 0, h = 0;
+    std::vector<trackinfo> tracklist;
+    int64_t now = 0;       // the clock; the test moves it, the player's settime sets it
+    int32_t speed = 0;     // the rate last set
+    int volume = -1;
+
+    // --- the record: "settime 500", "setrate 65536", "setvolume 100", "picture 2000" ---
+    std::vector<std::string> calls;
+    std::vector<std::pair<int64_t, std::function<void(const QImage&)>>> picturerequests;
+
+    // Answers every waiting picture request with `image`, oldest first.
+    void deliverpictures(const QImage& image)
+    {
+        auto waiting = std::exchange(picturerequests, {});
+        for (auto& [time, done] : waiting)
+            done(image);
+    }
+
+    // --- the movie ---
+    int32_t timescale() const override { return scale; }
+    int64_t duration() const override { return length; }
+    bool nextvideosample(int64_t from, videosample& found) const override
+    {
+        auto it = std::find_if(samples.begin(), samples.end(), [&](const videosample& s) { return s.time >= from; });
+        if (it == samples.end())
+            return false;
+        found = *it;
+        return true;
+    }
+    int width() const override { return w; }
+    int height() const override { return h; }
+    std::vector<trackinfo> tracks() const override { return tracklist; }
+
+    int64_t time() const override { return now; }
+    void settime(int64_t t) override
+    {
+        now = t;
+        calls.push_back("settime " + std::to_string(t));
+    }
+    int32_t rate() const override { return speed; }
+    void setrate(int32_t r) override
+    {
+        speed = std::clamp(r, -maxrate, maxrate);
+        calls.push_back("setrate " + std::to_string(r));
+    }
+    void setvolume(int v) override
+    {
+        volume = v;
+        calls.push_back("setvolume " + std::to_string(v));
+    }
+    void requestpicture(int64_t t, std::function<void(const QImage&)> done) override
+    {
+        picturerequests.emplace_back(t, std::move(done));
+        calls.push_back("picture " + std::to_string(t));
+    }
+};
+
+}  // namespace vidrex
