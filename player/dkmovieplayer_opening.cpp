@@ -37,13 +37,21 @@ bool dkmovieplayer::openmovie(const std::string& path)
     if (!opened)
         return false;
 
+    // A movie that replaces another starts stopped: left as it was, the
+    // state would go on reporting the old movie's play or locate to the
+    // controller while the new one stands still.
+    if (dkmovie_) {
+        qtstop();
+        clrgotof();
+        delaycmd_ = 0;
+    }
     playlist.fill(0);
     filmname_ = std::filesystem::path(path).filename().string();
     dkmovie_ = std::move(opened);
     loopflag_ = loopmode::off;
     inpoint_ = -1;
     outpoint_ = -1;
-    // Measured anew for this movie by the next poll.
+    // Nothing of the previous movie's measure carries over.
     frmdur_ = 0;
     frmcount_ = 0;
     dkutil::toclear();
@@ -59,6 +67,9 @@ bool dkmovieplayer::openmovie(const std::string& path)
     playfps_ = ffps_;
     resetplayer();
     updsize();
+    // The new movie's frame duration, so that a locate arriving before the
+    // first poll already lands on its frame.
+    updfrmcount();
     return true;
 }
 

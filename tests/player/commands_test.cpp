@@ -301,10 +301,11 @@ TEST_F(playertest, GoToLocalZeroLocatesToThePresetFrame)
 TEST_F(playertest, OneSecondStepsWithoutAFrameDurationLocateToTheStart)
 {
     player.Event_Open();
-    auto m = load(fakemovie::uniform(50000, 2000, 3000));
-    m->now = 200000;
+    // One frame: no later sample to measure a frame duration from.
+    auto m = load(fakemovie::uniform(50000, 2000, 1));
+    m->now = 1000;
     player.qtcmdtc(147, 0);
-    // Nothing measured yet: the current frame reads 0 and every frame time is 0.
+    // Nothing measured: the current frame reads 0 and every frame time is 0.
     EXPECT_EQ(m->time(), 0);
     EXPECT_EQ(player.targetfrm(), 0);
     player.qtpoll();

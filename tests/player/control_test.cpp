@@ -74,15 +74,18 @@ TEST_F(playertest, InAndOutTextsWithAndWithoutAMovie)
     EXPECT_EQ(player.getin(), "01:00:10:00");
 }
 
-TEST_F(playertest, CurrentFrameIsMinusOneWithoutAMovieAndZeroBeforeAFrameIsMeasured)
+TEST_F(playertest, CurrentFrameIsMinusOneWithoutAMovieAndZeroWithoutAFrameDuration)
 {
     EXPECT_EQ(player.getfrm(), -1);
     player.Event_Open();
+    // One frame: no later sample to measure a frame duration from.
+    auto still = load(fakemovie::uniform(50000, 2000, 1));
+    still->now = 1000;
+    player.qtpoll();
+    EXPECT_EQ(player.getfrm(), 0);
     auto m = load(fakemovie::uniform(50000, 2000, 3000));
     m->now = 48000;
-    EXPECT_EQ(player.getfrm(), 0);
-    player.qtpoll();
-    EXPECT_EQ(player.getfrm(), 24);
+    EXPECT_EQ(player.getfrm(), 24) << "measured when the movie opened";
 }
 
 TEST_F(playertest, PictureOfAFrameArrivesThroughItsCallback)

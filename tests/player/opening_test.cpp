@@ -75,7 +75,7 @@ TEST_F(playertest, OpeningResetsThePerMovieStateAndShowsTheMovie)
     EXPECT_EQ(player.inpoint(), -1);
     EXPECT_EQ(player.outpoint(), -1);
     EXPECT_EQ(player.loopflag(), 0);
-    EXPECT_EQ(player.frmdur(), 0);
+    EXPECT_EQ(player.frmdur(), 1001) << "measured on the new movie, not carried over";
     EXPECT_EQ(player.frmcount(), 0);
     EXPECT_EQ(player.playlist[0], 0);
     EXPECT_EQ(dkutil::tolist[0], -1);
@@ -118,6 +118,33 @@ TEST_F(playertest, AFailedOpenChangesNothingOfThePlayer)
     EXPECT_EQ(host.caption, "Track 1: vide\nVideo Frame Rate: 0\nVideo Compression Type: \n"
                             "Video Compression Quality: 0\nVideo Compression Depth: 0\n"
                             "Video Frame Duration: 0\n\n");
+}
+
+TEST_F(playertest, AMovieReplacingAnotherStartsStoppedAndUnlocated)
+{
+    scene();
+    player.qtcmdtc(3, 0);
+    events.clear();
+    auto second = load(fakemovie::uniform(50000, 2000, 3000), "/movies/other.mov");
+    EXPECT_EQ(events, (std::vector<std::string>{"tally 1"})) << "no longer reported playing";
+    EXPECT_EQ(second->rate(), 0);
+
+    player.qtcmdtc(137, 0);  // locate ten seconds on, play at the next poll
+    events.clear();
+    load(fakemovie::uniform(50000, 2000, 3000), "/movies/third.mov");
+    EXPECT_EQ(events, (std::vector<std::string>{"goto 0"})) << "no longer reported seeking";
+    EXPECT_EQ(player.delaycmd(), 0) << "the old movie's queued play does not start the new one";
+    player.qtpoll();
+    EXPECT_EQ(player.qttally(), 1);
+}
+
+TEST_F(playertest, ALocateRightAfterOpeningLandsOnItsFrame)
+{
+    player.Event_Open();
+    auto m = load(fakemovie::uniform(50000, 2000, 3000));
+    player.gofrms(250);
+    EXPECT_EQ(m->now, 250 * 2000);
+    EXPECT_EQ(player.targetfrm(), 250);
 }
 
 TEST_F(playertest, OpeningTheSameFileAgainReplacesTheMovie)
