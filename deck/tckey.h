@@ -114,7 +114,6 @@ private:
     // The ring holds at most 255 pending bytes: 256 would read as empty.
     static constexpr int ringcapacity = 255;
 
-    bool framerselected() const { return protocol == sony || protocol == vdcp; }
     void runframer();
     // Copies `length` ring bytes from `outp` into incmd and clears what an
     // earlier, longer frame left behind it. Answers the 8-bit sum of the
@@ -128,7 +127,8 @@ private:
     // Sends a reply and moves past the frame it answers.
     void answer(const std::string& reply, int framelength);
 
-    // Bytes handed in while a call of newrxdata runs, with how far it got.
+    // Received bytes on their way into the ring, and how many of them are
+    // in; a call made from inside a handler only appends here.
     std::string backlog;
     size_t backlogdone = 0;
     bool receiving = false;

@@ -12,7 +12,7 @@
 //   plumbing_*            the baseline measured in the same run: the same
 //                         chunks stored in a ring and one reply sent per
 //                         frame through the same kind of event, nothing parsed
-//   *_vs_plumbing         the engine's time per request over the baseline's
+//   *_cost_vs_plumbing_ratio  the engine's time per request over the baseline's
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -229,12 +229,12 @@ int main()
         {"sony_line_multiple", 1 / sonychunks / sonyline},
         {"sony_bytewise_line_multiple", 1 / sonybytes / sonyline},
         {"sony_monitor_line_multiple", 1 / sonymonitor / sonyline},
-        {"sony_vs_plumbing", sonychunks / plumbing},
+        {"sony_cost_vs_plumbing_ratio", sonychunks / plumbing},
         {"vdcp_ns_per_request", vdcpchunks * 1e9},
         {"vdcp_frames_per_second", 1 / vdcpchunks},
         {"vdcp_line_multiple", 1 / vdcpchunks / vdcpline},
         {"vdcp_bytewise_line_multiple", 1 / vdcpbytes / vdcpline},
-        {"vdcp_vs_plumbing", vdcpchunks / plumbing},
+        {"vdcp_cost_vs_plumbing_ratio", vdcpchunks / plumbing},
     };
     for (const figure& f : figures)
         std::printf("%s: %.1f\n", f.name.c_str(), f.value);
