@@ -125,7 +125,7 @@ void tckey::newrxdata(const std::string& bytes)
 {
     backlog += bytes;
     if (receiving)
-        return;  // an owner's handler of the call below: framed there, in order
+        return;  // called again from an owner's handler: the running call frames these, in order
     receiving = true;
     struct finished {
         tckey& k;

@@ -3,6 +3,9 @@
 // into one trace, in the order raised, so a test sees events, replies and
 // monitor lines interleaved as they happened. Reactions (the player
 // reporting back, a nested read) are hooked in per test.
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "common/dkutil.h"
 #include "deck/tckey.h"
+#include "tests/common/rateguard.h"
 
 namespace vidrex {
 
@@ -129,6 +133,28 @@ inline std::vector<std::string> withoutmonitor(const std::vector<std::string>& t
         if (line.rfind("viewin ", 0) != 0 && line.rfind("viewout ", 0) != 0)
             rest.push_back(line);
     return rest;
+}
+
+// A table of rows, one test each, named after the row; the timecode rate
+// and preset a row changes are restored after it.
+class exchangetest : public testing::TestWithParam<exchange> {
+protected:
+    // The monitor only adds its lines: everything else happens alike.
+    void check(int32_t protocol)
+    {
+        EXPECT_EQ(runexchange(GetParam(), protocol, true), GetParam().trace);
+        EXPECT_EQ(runexchange(GetParam(), protocol, false), withoutmonitor(GetParam().trace));
+    }
+
+    rateguard rate;
+};
+
+inline std::string rowname(const testing::TestParamInfo<exchange>& info)
+{
+    std::string name;
+    for (char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 }  // namespace vidrex

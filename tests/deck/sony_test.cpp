@@ -2,7 +2,6 @@
 // and monitor lines out, in the order they happen.
 #include <gtest/gtest.h>
 
-#include "tests/common/rateguard.h"
 #include "tests/deck/fakeowner.h"
 
 namespace vidrex {
@@ -125,24 +124,14 @@ const exchange sonyexchanges[] = {
       "viewin [20 31 51  Rx-0]", "goframes 0", "txout 10 01 11", "viewout [10 01 11 ]"}},
 };
 
-class SonyExchange : public testing::TestWithParam<exchange> {
-protected:
-    rateguard rate;
-};
+using SonyExchange = exchangetest;
 
-// The monitor only adds its lines: everything else happens alike.
 TEST_P(SonyExchange, WithAndWithoutMonitor)
 {
-    EXPECT_EQ(runexchange(GetParam(), tckey::sony, true), GetParam().trace);
-    EXPECT_EQ(runexchange(GetParam(), tckey::sony, false), withoutmonitor(GetParam().trace));
+    check(tckey::sony);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sony, SonyExchange, testing::ValuesIn(sonyexchanges), [](const auto& info) {
-    std::string name;
-    for (char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Sony, SonyExchange, testing::ValuesIn(sonyexchanges), rowname);
 
 TEST(Sony, WrongChecksumLeavesTheRestPending)
 {

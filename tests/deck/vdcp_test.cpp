@@ -2,7 +2,6 @@
 // monitor lines out, in the order they happen.
 #include <gtest/gtest.h>
 
-#include "tests/common/rateguard.h"
 #include "tests/deck/fakeowner.h"
 
 namespace vidrex {
@@ -96,24 +95,14 @@ const exchange vdcpexchanges[] = {
       "txout 02 03 30 86 00 4A", "viewout [02 03 30 86 00 4A ]"}},
 };
 
-class VdcpExchange : public testing::TestWithParam<exchange> {
-protected:
-    rateguard rate;
-};
+using VdcpExchange = exchangetest;
 
-// The monitor only adds its lines: everything else happens alike.
 TEST_P(VdcpExchange, WithAndWithoutMonitor)
 {
-    EXPECT_EQ(runexchange(GetParam(), tckey::vdcp, true), GetParam().trace);
-    EXPECT_EQ(runexchange(GetParam(), tckey::vdcp, false), withoutmonitor(GetParam().trace));
+    check(tckey::vdcp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vdcp, VdcpExchange, testing::ValuesIn(vdcpexchanges), [](const auto& info) {
-    std::string name;
-    for (char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Vdcp, VdcpExchange, testing::ValuesIn(vdcpexchanges), rowname);
 
 TEST(Vdcp, BadChecksumWaitsForNineteenBytesFromTheCount)
 {
