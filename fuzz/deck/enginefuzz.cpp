@@ -1,0 +1,173 @@
+// Random chunks from the serial line, with random player reports between
+// them, into a fresh engine per input. Besides what the sanitizers catch, it
+// checks what a controller relies on:
+//   - no received byte is lost: every byte shows up in exactly one monitor
+//     line (a frame or a dropped byte) or is still pending, except those a
+//     ring without a framer had to give up;
+//   - every reply is one whole, well-formed message of its protocol.
+// The protocol the engine starts in is chosen at build time; the input may
+// switch it.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/dkutil.h"
+#include "deck/tckey.h"
+
+namespace {
+
+using vidrex::tckey;
+
+[[noreturn]] void fail(const char* what, const std::string& bytes)
+{
+    std::fprintf(stderr, "%s: %s\n", what, vidrex::dkutil::string2hex(bytes).c_str());
+    std::abort();
+}
+
+bool endswith(const std::string& s, const char* tail)
+{
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+// How many received bytes a monitor line stands for.
+size_t bytesinline(const std::string& line)
+{
+    if (endswith(line, " Err") || endswith(line, " Ack") || endswith(line, " Nak"))
+        return 1;
+    const size_t rx = line.find(" Rx-");
+    return (rx == std::string::npos ? line.size() : rx) / 3;  // "XX " per byte
+}
+
+uint8_t sum(const std::string& s, size_t from, size_t to)
+{
+    uint8_t total = 0;
+    for (size_t i = from; i < to; ++i)
+        total = static_cast<uint8_t>(total + static_cast<uint8_t>(s[i]));
+    return total;
+}
+
+void checksony(const std::string& reply)
+{
+    if (reply.empty())
+        return;
+    const size_t length = static_cast<uint8_t>(reply[0]) % 16 + 3;
+    if (reply.size() != length || sum(reply, 0, length - 1) != static_cast<uint8_t>(reply.back()))
+        fail("malformed Sony reply", reply);
+}
+
+void checkvdcp(const std::string& reply)
+{
+    if (reply.size() <= 1) {
+        if (reply.size() == 1 && reply[0] != 0x04 && reply[0] != 0x05)
+            fail("VDCP single byte neither ACK nor NAK", reply);
+        return;
+    }
+    if (reply[0] != 0x02 || reply.size() != static_cast<uint8_t>(reply[1]) + 3u ||
+        sum(reply, 2, reply.size()) != 0)
+        fail("malformed VDCP reply", reply);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    namespace dkutil = vidrex::dkutil;
+    dkutil::tcstd = in.ConsumeIntegralInRange<int32_t>(0, 2);
+    dkutil::tczero = in.ConsumeIntegral<int32_t>();
+    dkutil::frmoffset = in.ConsumeIntegral<int32_t>();
+
+    tckey k;
+    k.caption = "--:--:--:--";
+    k.setprotocol(VIDREX_FUZZ_PROTOCOL);
+    k.view = true;
+
+    size_t received = 0, shown = 0, givenup = 0;
+    std::string nested;  // handed in from the next command's handler
+
+    auto feednested = [&] {
+        if (nested.empty())
+            return;
+        const std::string bytes = std::move(nested);
+        nested.clear();
+        received += bytes.size();
+        k.newrxdata(bytes);
+    };
+    k.cmdin = [&](int32_t code) {
+        k.settally(code);
+        feednested();
+    };
+    k.cmdspd = [&](int32_t code, int32_t) {
+        k.settally(code);
+        feednested();
+    };
+    k.goframes = [&](uint32_t) {
+        k.updgotof(2);
+        feednested();
+    };
+    k.xpoll = [&] {
+        k.setframes(k.frames + 1);
+        feednested();
+    };
+    k.trackarm = [&](tckey::framebuffer&) { feednested(); };
+    k.getrectally = [&](uint8_t b) {
+        const int n = b & 0x0F;
+        return std::string{static_cast<char>(0x70 + n), 0x30} + std::string(n, '\0');
+    };
+    // A reply is checked against the framer that sent it, which is the one
+    // chosen when the frame arrived: the input switches only between chunks.
+    k.txout = [&](const std::string& reply) {
+        if (k.protocol == tckey::sony)
+            checksony(reply);
+        else
+            checkvdcp(reply);
+    };
+    k.viewin = [&](const std::string& line) { shown += bytesinline(line); };
+    k.viewout = [](const std::string&) {};
+
+    while (in.remaining_bytes() > 0) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            const std::string chunk = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(1, 300));
+            if (chunk.empty())
+                break;
+            // Without a framer the ring keeps only the newest 255 bytes.
+            if (k.protocol != tckey::sony && k.protocol != tckey::vdcp) {
+                const size_t total = k.pending() + chunk.size();
+                givenup += total > 255 ? total - 255 : 0;
+            }
+            received += chunk.size();
+            k.newrxdata(chunk);
+            break;
+        }
+        case 4:
+            switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+            case 0: k.settally(in.ConsumeIntegralInRange<int32_t>(0, 11)); break;
+            case 1: k.updgotof(in.ConsumeIntegralInRange<int32_t>(0, 2)); break;
+            case 2: k.updreversef(in.ConsumeBool()); break;
+            case 3: k.setrecord(in.ConsumeBool()); break;
+            case 4: k.setframes(in.ConsumeFloatingPoint<double>()); break;
+            }
+            break;
+        case 5:
+            nested = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(1, 64));
+            break;
+        case 6:
+            k.pozrqf = in.ConsumeBool();
+            break;
+        case 7:
+            k.setprotocol(in.ConsumeIntegralInRange<int32_t>(0, 2));
+            break;
+        }
+        if (shown + k.pending() + givenup != received)
+            fail("received bytes unaccounted for", std::string());
+    }
+    return 0;
+}

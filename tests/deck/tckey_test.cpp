@@ -1,0 +1,311 @@
+// The engine's own behaviour: the receive ring, the status bytes, the
+// position display, and how its events interleave with an owner that calls
+// back into it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/config.h"
+#include "platform/appfolder.h"
+#include "platform/drawsurface.h"
+#include "tests/common/rateguard.h"
+#include "tests/deck/fakeowner.h"
+#include "tests/support/tempfolder.h"
+
+namespace vidrex {
+namespace {
+
+using strings = std::vector<std::string>;
+
+std::string repeated(const std::string& hextext, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += hex(hextext);
+    return all;
+}
+
+int count(const strings& trace, const std::string& line)
+{
+    return static_cast<int>(std::count(trace.begin(), trace.end(), line));
+}
+
+// --- receive ring -------------------------------------------------------------
+
+TEST(Ring, AFrameInOneByteChunksIsAnsweredWhenComplete)
+{
+    tckey k;
+    fakeowner owner(k);
+    owner.feed("20");
+    owner.feed("01");
+    EXPECT_TRUE(owner.trace.empty());
+    EXPECT_EQ(k.pending(), 2);
+    owner.feed("21");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11"}));
+    EXPECT_EQ(k.pending(), 0);
+}
+
+TEST(Ring, AChunkLargerThanTheRingLosesNoFrame)
+{
+    tckey k;
+    fakeowner owner(k);
+    k.newrxdata(repeated("20 01 21", 100));  // 300 bytes
+    EXPECT_EQ(count(owner.trace, "cmdin 3"), 100);
+    EXPECT_EQ(count(owner.trace, "txout 10 01 11"), 100);
+    EXPECT_EQ(owner.trace.size(), 200u);
+    EXPECT_EQ(k.pending(), 0);
+}
+
+TEST(Ring, LargeChunksBehindAPartialFrameLoseNothing)
+{
+    tckey k;
+    fakeowner owner(k);
+    owner.feed("61 0C");
+    // Completes the frame, then 199 PLAYs, split so slices end mid-frame.
+    std::string rest = hex("01 6E") + repeated("20 01 21", 199);
+    k.newrxdata(rest.substr(0, 400));
+    k.newrxdata(rest.substr(400));
+    EXPECT_EQ(owner.trace.front(), "txout 74 04 00 00 00 00 78");
+    EXPECT_EQ(count(owner.trace, "cmdin 3"), 199);
+    EXPECT_EQ(k.pending(), 0);
+}
+
+// The longest VDCP frame takes 255 bytes, the whole usable ring.
+TEST(Ring, LongestVdcpFramesInOneChunk)
+{
+    tckey k;
+    k.setprotocol(tckey::vdcp);
+    fakeowner owner(k);
+    // PLAY with 250 data bytes of 00: byte count 252 (FC), checksum EF.
+    const std::string longplay = hex("02 FC 10 01") + std::string(250, '\0') + hex("EF");
+    ASSERT_EQ(longplay.size(), 255u);
+    k.newrxdata(longplay + longplay);
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 04", "cmdin 3", "txout 04"}));
+    EXPECT_EQ(k.pending(), 0);
+}
+
+TEST(Ring, WithoutAFramerTheNewestBytesWaitForOne)
+{
+    tckey k;
+    k.setprotocol(2);
+    fakeowner owner(k);
+    k.newrxdata(std::string(300, '\x55') + repeated("20 01 21", 2));
+    EXPECT_TRUE(owner.trace.empty());
+    EXPECT_EQ(k.pending(), 255);
+
+    // Sony then reads them: the 55s go one by one, both PLAYs are answered.
+    k.setprotocol(tckey::sony);
+    owner.feed("20 00 20");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11", "cmdin 3", "txout 10 01 11", "cmdin 1", "txout 10 01 11"}));
+    EXPECT_EQ(k.pending(), 0);
+}
+
+TEST(Ring, HalfAFrameWaitsForTheNewlyChosenProtocol)
+{
+    tckey k;
+    fakeowner owner(k);
+    owner.feed("02 02");  // to Sony, the start of a frame of five bytes
+    EXPECT_TRUE(owner.trace.empty());
+    k.setprotocol(tckey::vdcp);
+    owner.feed("10 01 EF");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 04"}));
+}
+
+// --- the owner calling back ---------------------------------------------------
+
+// The player takes a command inside the owner's handler and reports its new
+// state at once: the reply, and any request after it, sees that state.
+TEST(Owner, PlayerReportsReachTheStatusBeforeTheReply)
+{
+    tckey k;
+    fakeowner owner(k);
+    k.settally(1);
+    owner.trace.clear();
+    owner.oncmdin = [&k](int32_t code) { k.settally(code); };
+    owner.ongoframes = [&k](uint32_t) {
+        k.updgotof(1);
+        k.updreversef(true);
+    };
+
+    owner.feed("20 01 21 61 20 12 93");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "newtally 3", "txout 10 01 11", "txout 72 20 81 80 93"}));
+
+    owner.trace.clear();
+    owner.feed("24 31 00 00 00 01 56 61 20 15 96");
+    EXPECT_EQ(owner.trace, (strings{"goframes 90000", "txout 10 01 11", "txout 75 20 81 84 00 01 00 9B"}));
+}
+
+TEST(Owner, TimeSensePollsBetweenReadingThePositionAndSending)
+{
+    tckey k;
+    fakeowner owner(k);
+    k.setpoz("01:00:00:00");
+    k.pozrqf = true;
+    owner.onxpoll = [&k] { k.setpoz("02:00:00:00"); };
+    owner.feed("61 0C 01 6E");
+    EXPECT_EQ(owner.trace, (strings{"xpoll", "txout 74 04 00 00 00 01 79"}));
+    EXPECT_EQ(k.caption, "02:00:00:00");
+}
+
+// A nested event loop inside a command reads the port again: those bytes
+// come after everything already received and are answered after it, once.
+TEST(Owner, BytesReceivedInsideAHandlerAreFramedAfterTheRest)
+{
+    tckey k;
+    fakeowner owner(k);
+    bool nested = false;
+    owner.oncmdin = [&](int32_t code) {
+        if (code == 3 && !nested) {
+            nested = true;
+            owner.feed("01 6E 20 00 20 20");  // the rest of the time sense, STOP, a partial frame
+        }
+    };
+    owner.feed("20 01 21 61 0C");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11", "txout 74 04 00 00 00 00 78", "cmdin 1", "txout 10 01 11"}));
+    EXPECT_EQ(k.pending(), 1);
+
+    owner.trace.clear();
+    owner.feed("01 21");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11"}));
+}
+
+// --- status bytes --------------------------------------------------------------
+
+struct statusrow {
+    int32_t tally;
+    uint8_t byte1, byte2;
+};
+
+TEST(Status, BytesOfEachPlayerState)
+{
+    const statusrow rows[] = {
+        {1, 0xA0, 0x02}, {2, 0x80, 0x12}, {3, 0x81, 0x80}, {4, 0x80, 0x0C}, {5, 0x84, 0x00},
+        {6, 0x88, 0x04}, {8, 0x80, 0x10}, {9, 0x80, 0x20}, {10, 0x80, 0x08},
+    };
+    for (const statusrow& row : rows) {
+        tckey k;
+        k.settally(row.tally);
+        EXPECT_EQ(k.statusarray[1], row.byte1) << "state " << row.tally;
+        EXPECT_EQ(k.statusarray[2], row.byte2) << "state " << row.tally;
+    }
+}
+
+TEST(Status, AStateReportedTwiceRebuildsAndTellsOnce)
+{
+    tckey k;
+    fakeowner owner(k);
+    k.settally(3);
+    k.statusarray[1] = 0;  // a rebuild would restore it
+    k.settally(3);
+    EXPECT_EQ(owner.trace, strings{"newtally 3"});
+    EXPECT_EQ(k.statusarray[1], 0);
+}
+
+TEST(Status, AnUnlistedStateKeepsTheBitsItFinds)
+{
+    tckey k;
+    k.settally(6);
+    k.updreversef(true);
+    k.settally(7);
+    EXPECT_EQ(k.statusarray[1], 0x88);
+    EXPECT_EQ(k.statusarray[2], 0x04);
+
+    k.updgotof(2);  // adds cue up to the kept byte
+    k.updgotof(0);
+    EXPECT_EQ(k.statusarray[2], 0x05) << "the cue-up bit stays until a listed state arrives";
+    k.settally(1);
+    EXPECT_EQ(k.statusarray[2], 0x06);
+}
+
+TEST(Status, EditAndGotoBits)
+{
+    tckey k;
+    k.settally(1);
+    k.setrecord(true);
+    EXPECT_EQ(k.statusarray[1], 0xA2);
+    EXPECT_EQ(k.statusarray[2], 0x02);
+    EXPECT_EQ(k.statusarray[4], 0x10);
+    k.setrecord(false);
+    EXPECT_EQ(k.statusarray[1], 0xA0);
+    EXPECT_EQ(k.statusarray[4], 0x00);
+
+    k.updgotof(1);
+    EXPECT_EQ(k.statusarray[4], 0x01);
+    k.updgotof(2);
+    EXPECT_EQ(k.statusarray[4], 0x00);
+    EXPECT_EQ(k.statusarray[2], 0x03);
+}
+
+TEST(Status, OnlyBytesOneTwoAndFourAreEverWritten)
+{
+    tckey k;
+    k.settally(6);
+    k.setrecord(true);
+    k.updgotof(1);
+    k.updreversef(true);
+    for (int i : {0, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+        EXPECT_EQ(k.statusarray[i], 0) << "byte " << i;
+}
+
+// --- position display --------------------------------------------------------------
+
+TEST(Position, EveryPushRedrawsTheDisplay)
+{
+    tckey k;
+    imagesurface surface(126, 33);
+    k.setsurface(&surface);
+    k.setframes(250);
+    k.setframes(250);
+    EXPECT_EQ(surface.presented, 2);
+    EXPECT_EQ(k.caption, "00:00:10:00");
+}
+
+TEST(Position, ATimecodeShowsAsGivenWhateverThePreset)
+{
+    rateguard rate;
+    dkutil::tczero = 90000;
+    dkutil::frmoffset = 250;
+    tckey k;
+    k.setpoz("01:00:00:00");
+    EXPECT_EQ(k.caption, "01:00:00:00");
+    EXPECT_EQ(k.frames, 250);
+}
+
+// JOG distances add up without bound; the display holds the count at the
+// edge of the 32-bit range instead of overflowing.
+TEST(Position, APositionBeyondThe32BitRangeStillShows)
+{
+    tckey k;
+    k.setframes(1e12);
+    EXPECT_EQ(k.caption, dkutil::frmo2str(INT32_MAX));
+    k.setframes(-1e12);
+    EXPECT_EQ(k.caption, dkutil::frmo2str(INT32_MIN));
+}
+
+// --- position-request pacing ----------------------------------------------------
+
+TEST(Pacing, TheChoiceIsStoredOnlyWhenItChanges)
+{
+    tempfolder dir;
+    setappfolder(dir.path());
+    config::initconfig("Vidrex");
+    const std::filesystem::path file = dir.path() / "Vidrex.ini";
+
+    tckey k;
+    k.setpozrq(true);
+    EXPECT_TRUE(k.pozrqf);
+    EXPECT_TRUE(config::getbool("pozrq"));
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    std::filesystem::remove(file);
+    k.setpozrq(true);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "an unchanged choice writes nothing";
+
+    k.setpozrq(false);
+    EXPECT_FALSE(config::getbool("pozrq"));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    setappfolder({});
+}
+
+}  // namespace
+}  // namespace vidrex
