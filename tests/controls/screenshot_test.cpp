@@ -17,6 +17,17 @@
 namespace vidrex {
 namespace {
 
+// Keeps the screenshot when the test run names an artefacts folder.
+void keep(const QImage& shot, const std::string& name)
+{
+    const std::string path = keepartefact(shot, name);
+    if (qEnvironmentVariableIsSet("VIDREX_TEST_ARTEFACTS")) {
+        EXPECT_FALSE(path.empty()) << "screenshot " << name << " not saved";
+    }
+    if (!path.empty())
+        std::cout << name << " screenshot: " << path << "\n";
+}
+
 TEST(Screenshot, KeypadDuringAnEntry)
 {
     settingsfolder settings;
@@ -26,9 +37,7 @@ TEST(Screenshot, KeypadDuringAnEntry)
     ASSERT_EQ(pad->poz.tcstr, "02:15:00:00");
     const QImage shot = pad->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(177, 256));
-    const std::string path = keepartefact(shot, "keypad");
-    if (!path.empty())
-        std::cout << "keypad screenshot: " << path << "\n";
+    keep(shot, "keypad");
     pad->close();
     QCoreApplication::sendPostedEvents();
 }
@@ -81,9 +90,7 @@ TEST(Screenshot, PanelOfDrawnKeys)
     EXPECT_EQ(rgbat(shot, 2, 2), 0x00FFFFu);
     EXPECT_EQ(rgbat(shot, 118, 78), 0x80FF80u) << "play is lit";
     EXPECT_EQ(rgbat(shot, 253, 78), 0xFF0000u) << "Auto is lit red";
-    const std::string path = keepartefact(shot, "drawnkeys");
-    if (!path.empty())
-        std::cout << "drawn keys screenshot: " << path << "\n";
+    keep(shot, "drawnkeys");
 }
 
 }  // namespace
