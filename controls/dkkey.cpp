@@ -1,13 +1,9 @@
 #include "controls/dkkey.h"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <cmath>
-
 #include "common/dkutil.h"
 #include "common/textcase.h"
-#include "platform/drawsurface.h"
-#include "platform/fonts.h"
+#include "controls/keycaption.h"
+#include "platform/graphics.h"
 
 namespace vidrex {
 
@@ -29,7 +25,7 @@ void dkkey::Event_Paint()
 void dkkey::Event_Open()
 {
     if (surface)
-        textsize = surface->height() * 4 / 7;
+        textsize = height() * 4 / 7;
 }
 
 bool dkkey::Event_MouseDown(int x, int y)
@@ -41,36 +37,31 @@ void dkkey::redraw()
 {
     if (!surface)
         return;
-    const int w = surface->width();
-    const int h = surface->height();
+    const int w = width();
+    const int h = height();
     deltay = -(h / 8);
 
     QImage picture = newpicture(w, h);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    {
+        graphics g(picture);
+        // Face and outline span w - 1 by h - 1 pixels, leaving the last
+        // column and row to whatever lies behind the key.
+        g.setforecolor(lit ? litcolor : offcolor);
+        g.fillroundrect(0, 0, w - 1, h - 1, 6, 6);
 
-    // Face and outline span w - 1 by h - 1 pixels; corner arcs 6 by 6.
-    const QRectF frame(0, 0, w - 1, h - 1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(qcolor(lit ? litcolor : offcolor));
-    p.drawRoundedRect(frame, 3, 3);
+        if (!caption.empty()) {
+            g.setforecolor(lit ? TextLitcolor : TextOffColor);
+            g.settextfont(Textfont);
+            g.settextsize(textsize);
+            g.setbold(Bold);
+            g.setunderline(underline);
+            g.setitalic(Italic);
+            drawkeycaption(g, caption, w, h, deltay);
+        }
 
-    if (!caption.empty()) {
-        QFont font = uifont(Textfont, textsize, Bold, Italic, underline);
-        p.setFont(font);
-        p.setPen(qcolor(lit ? TextLitcolor : TextOffColor));
-        const QString text = QString::fromStdString(caption);
-        double textwidth = QFontMetricsF(font).horizontalAdvance(text);
-        double x = std::trunc(w / 2.0 - textwidth / 2);
-        double y = std::trunc(h / 2.0 + textsize / 2.0);
-        p.drawText(QPointF(x, y + deltay), text);
+        g.setforecolor(0x000000);
+        g.drawroundrect(0, 0, w - 1, h - 1, 6, 6);
     }
-
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(0, 0, w - 2, h - 2), 3, 3);
-    p.end();
     surface->present(picture);
 }
 
@@ -104,7 +95,7 @@ void dkkey::setheight(int32_t h)
     if (!surface)
         return;
     surface->setheight(h);
-    textsize = surface->height() * 4 / 7;
+    textsize = height() * 4 / 7;
 }
 
 void dkkey::tag2caption()

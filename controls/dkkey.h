@@ -3,23 +3,20 @@
 // It does nothing of its own when clicked: the owner's mouse-down handler
 // decides what the key means and lights it or changes its caption.
 //
-// The key paints on a drawsurface (a widget on screen). Without one, as the
+// The key paints on a drawsurface (a canvas on screen). Without one, as the
 // protocol engine runs in tests and tools, it keeps its state and draws
 // nothing.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "controls/color.h"
+#include "platform/color.h"
+#include "platform/drawsurface.h"
 
 namespace vidrex {
 
-class drawsurface;
-
-class dkkey {
+class dkkey : public drawncontrol {
 public:
-    virtual ~dkkey() = default;
-
     color litcolor = 0x00FF40;
     color offcolor = 0xD0D0D0;
     bool lit = false;
@@ -31,6 +28,8 @@ public:
     bool Bold = true;
     bool underline = false;
     bool Italic = false;
+    // Vertical shift of the caption's baseline; every redraw sets it from
+    // the height.
     int32_t deltay = -5;
     int32_t Tag = 0;  // the command code the key stands for
 
@@ -39,21 +38,16 @@ public:
 
     // The values every window layout gives its drawn keys.
     void applylayoutvalues();
-    void setsurface(drawsurface* s) { surface = s; }
-    drawsurface* getsurface() const { return surface; }
 
-    void Event_Paint();
-    void Event_Open();
-    bool Event_MouseDown(int x, int y);
+    void Event_Paint() override;
+    void Event_Open() override;
+    bool Event_MouseDown(int x, int y) override;
     void redraw();
     void setcaption(const std::string& s);
     void setlit(bool b);
     void setcolor(const std::string& name);
     void setheight(int32_t h);
     void tag2caption();
-
-private:
-    drawsurface* surface = nullptr;
 };
 
 }  // namespace vidrex

@@ -1,8 +1,9 @@
 #pragma once
-// The surface a drawn control paints on. A drawn control repaints itself
-// whole into a fresh off-screen image of the surface's size and hands it to
-// present(), which shows it at once. On screen the surface is a widget;
-// headless (tests, the protocol engine without a window) there may be none.
+// The surface a drawn control paints on, and what the surface reports back.
+// A drawn control repaints itself whole into a fresh off-screen picture of
+// the surface's size and hands it to present(), which shows it at once. On
+// screen the surface is a canvas widget; headless (tests, the protocol engine
+// without a window) there may be none, and the control then draws nothing.
 #include <QImage>
 
 namespace vidrex {
@@ -14,6 +15,27 @@ public:
     virtual int height() const = 0;
     virtual void setheight(int h) = 0;
     virtual void present(const QImage& picture) = 0;
+};
+
+// A control drawn on a surface: the canvas passes on its paint, open and
+// mouse-down events.
+class drawncontrol {
+public:
+    virtual ~drawncontrol() = default;
+    virtual void Event_Paint() = 0;
+    virtual void Event_Open() = 0;
+    // True claims the click for the drag and mouse-up that follow.
+    virtual bool Event_MouseDown(int x, int y) = 0;
+
+    void setsurface(drawsurface* s) { surface = s; }
+    drawsurface* getsurface() const { return surface; }
+
+protected:
+    // The surface's size; 0 without one.
+    int width() const { return surface ? surface->width() : 0; }
+    int height() const { return surface ? surface->height() : 0; }
+
+    drawsurface* surface = nullptr;
 };
 
 // A fresh 32-bit picture of a size, transparent, so whatever lies behind the

@@ -1,0 +1,42 @@
+#include "platform/screens.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vidrex {
+
+namespace {
+
+std::optional<std::vector<screeninfo>>& injected()
+{
+    static std::optional<std::vector<screeninfo>> list;
+    return list;
+}
+
+screenrect fromqt(const QRect& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
+std::vector<screeninfo> screens()
+{
+    if (injected())
+        return *injected();
+    std::vector<screeninfo> list;
+    QScreen* main = QGuiApplication::primaryScreen();
+    if (main)
+        list.push_back({fromqt(main->geometry()), fromqt(main->availableGeometry())});
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != main)
+            list.push_back({fromqt(s->geometry()), fromqt(s->availableGeometry())});
+    return list;
+}
+
+void setscreens(std::optional<std::vector<screeninfo>> list)
+{
+    injected() = std::move(list);
+}
+
+}  // namespace vidrex

@@ -1,0 +1,282 @@
+#include "platform/window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace vidrex {
+
+namespace {
+
+std::vector<void (*)()>& cleanups()
+{
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+std::vector<std::shared_ptr<window>>& closedwindows()
+{
+    static std::vector<std::shared_ptr<window>> list;
+    return list;
+}
+
+void releaseclosed()
+{
+    // Destroying a window may close another, which lands here again.
+    auto dead = std::move(closedwindows());
+    closedwindows().clear();
+    dead.clear();
+}
+
+void runcleanups()
+{
+    releaseclosed();
+    for (auto cleanup : cleanups())
+        cleanup();
+    cleanups().clear();
+}
+
+// Windows are widgets: they must go before the application object does.
+void cleanupatapplicationend()
+{
+    static const bool added = (qAddPostRoutine(runcleanups), true);
+    (void)added;
+}
+
+}  // namespace
+
+void atapplicationend(void (*cleanup)())
+{
+    cleanupatapplicationend();
+    cleanups().push_back(cleanup);
+}
+
+void releaselater(std::shared_ptr<window> w)
+{
+    if (!w)
+        return;
+    cleanupatapplicationend();
+    if (closedwindows().empty())
+        QMetaObject::invokeMethod(qApp, [] { releaseclosed(); }, Qt::QueuedConnection);
+    closedwindows().push_back(std::move(w));
+}
+
+window::window() : QWidget(nullptr)
+{
+    // Which window's closing ends the program is the windows' own business.
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+window::~window() = default;
+
+int window::left() const
+{
+    return geometry().x();
+}
+
+int window::top() const
+{
+    return geometry().y();
+}
+
+int window::width() const
+{
+    return geometry().width();
+}
+
+int window::height() const
+{
+    return geometry().height();
+}
+
+void window::setleft(int x)
+{
+    setGeometry(x, top(), width(), height());
+    notemoved();
+}
+
+void window::settop(int y)
+{
+    setGeometry(left(), y, width(), height());
+    notemoved();
+}
+
+void window::setwidth(int w)
+{
+    applysize(w, height());
+}
+
+void window::setheight(int h)
+{
+    applysize(width(), h);
+}
+
+void window::applysize(int w, int h)
+{
+    if (resizable)
+        resize(w, h);
+    else
+        setFixedSize(w, h);
+    notesized();
+}
+
+void window::setresizable(bool r)
+{
+    resizable = r;
+    if (r) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void window::setframe(windowframe frame, frameboxes boxes)
+{
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    switch (frame) {
+    case windowframe::document:
+        flags |= Qt::Window;
+        break;
+    case windowframe::movablemodal:
+        flags |= Qt::Dialog;
+        break;
+    case windowframe::floating:
+        flags |= Qt::Tool;
+        break;
+    case windowframe::globalfloating:
+        flags |= Qt::Tool | Qt::WindowStaysOnTopHint;
+        break;
+    }
+    if (boxes.close)
+        flags |= Qt::WindowCloseButtonHint;
+    if (boxes.minimise)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (boxes.zoom)
+        flags |= Qt::WindowMaximizeButtonHint;
+    // New flags hide a shown window; show it again.
+    const bool shown = isVisible();
+    setWindowFlags(flags);
+    if (shown)
+        show();
+}
+
+std::string window::title() const
+{
+    return windowTitle().toStdString();
+}
+
+void window::settitle(const std::string& t)
+{
+    setWindowTitle(QString::fromStdString(t));
+}
+
+// Where the layout and the opening put the window is where it starts: moves
+// and resizes count from then on. (A Moved handler that stores the place
+// would otherwise store the left edge restored first together with the top
+// not yet restored.)
+void window::openwindow()
+{
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* control = dynamic_cast<windowcontrol*>(child))
+            control->opencontrol();
+    Event_Open();
+    opened = true;
+    reportedpos = geometry().topLeft();
+    reportedsize = geometry().size();
+    if (visibleoncreate && !closed)
+        show();
+}
+
+void window::ShowModal()
+{
+    if (closed || modalloop)
+        return;
+    // Whoever closes the window meanwhile, this call still returns through it.
+    auto keepalive = shared_from_this();
+    // Modality takes effect only when the window is shown.
+    if (isVisible())
+        hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    activateWindow();
+    QEventLoop loop;
+    modalloop = &loop;
+    loop.exec();
+    modalloop = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void window::notemoved()
+{
+    if (!opened)
+        return;
+    const QPoint now = geometry().topLeft();
+    if (now == reportedpos)
+        return;
+    reportedpos = now;
+    Event_Moved();
+}
+
+void window::notesized()
+{
+    if (!opened)
+        return;
+    const QSize now = geometry().size();
+    if (now == reportedsize)
+        return;
+    reportedsize = now;
+    Event_Resized();
+}
+
+bool window::event(QEvent* e)
+{
+    // Every key goes to the window's own handler, Tab included, before Qt
+    // uses it for focus changes.
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const std::string key = keytext(k->key(), k->text());
+        if (!key.empty() && Event_KeyDown(key))
+            k->accept();
+        else
+            k->ignore();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void window::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    notemoved();
+}
+
+void window::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    notesized();
+}
+
+void window::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    if (closed)
+        return;
+    closed = true;
+    Event_Close();
+    forget();
+}
+
+void window::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Minimising hides the window too, without ending a modal showing.
+    if (modalloop && isHidden())
+        modalloop->quit();
+}
+
+}  // namespace vidrex

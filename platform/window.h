@@ -1,0 +1,152 @@
+#pragma once
+// The windows of the program. Each window class exists at most once: the
+// first touch by name creates it, lays it out, opens its controls and then
+// the window itself, before the caller gets it. Closing a window destroys
+// it as far as the program is concerned: the next touch creates a fresh one.
+// Callers hold windows through shared handles, so a caller that still holds
+// a closed window reads a valid object, never a destroyed one.
+//
+//   auto pad = keybd::touch();
+//   pad->ShowModal();            // returns when the window hides or closes
+//
+// Geometry is the content area in screen coordinates. Once the window has
+// opened, moves and resizes, by the user or by code, raise Event_Moved and
+// Event_Resized; every typed key reaches Event_KeyDown as the key text of
+// platform/keys.h.
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "platform/windowgeometry.h"
+
+class QEventLoop;
+
+namespace vidrex {
+
+// A control with an Open event of its own, which runs when its window opens,
+// before the window's Open.
+class windowcontrol {
+public:
+    virtual ~windowcontrol() = default;
+    virtual void opencontrol() = 0;
+};
+
+// The frame kinds of the old platform that the windows use (its numbering).
+enum class windowframe {
+    document = 0,
+    movablemodal = 1,
+    floating = 3,
+    globalfloating = 7,
+};
+
+struct frameboxes {
+    bool close = true;
+    bool minimise = true;
+    bool zoom = true;
+};
+
+class window : public QWidget, public windowgeometry, public std::enable_shared_from_this<window> {
+public:
+    window();
+    ~window() override;
+
+    int left() const override;
+    int top() const override;
+    int width() const override;
+    int height() const override;
+    void setleft(int x) override;
+    void settop(int y) override;
+    void setwidth(int w) override;
+    void setheight(int h) override;
+
+    std::string title() const;
+    void settitle(const std::string& t);
+
+    // Shows the window modal to the application and returns when it hides
+    // or closes. The event loop runs meanwhile: timers, serial input and the
+    // main loop go on. A closed window, or one already shown modally,
+    // returns at once.
+    void ShowModal();
+    bool isclosed() const { return closed; }
+
+    // Layout settings. A new frame kind on a shown window shows it again.
+    void setframe(windowframe frame, frameboxes boxes);
+    // A window that is not resizable keeps its size against the user; code
+    // still sets it.
+    void setresizable(bool r);
+    void setvisibleoncreate(bool v) { visibleoncreate = v; }
+
+protected:
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+    virtual void Event_Moved() {}
+    virtual void Event_Resized() {}
+    // Returns true when the key was handled.
+    virtual bool Event_KeyDown(const std::string& key)
+    {
+        (void)key;
+        return false;
+    }
+
+    bool event(QEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+    // Opens the controls, then the window; shows it when laid out visible.
+    void openwindow();
+    // Drops the single-instance registry's hold on this window.
+    virtual void forget() = 0;
+
+private:
+    void notemoved();
+    void notesized();
+    void applysize(int w, int h);
+
+    QPoint reportedpos;
+    QSize reportedsize;
+    QEventLoop* modalloop = nullptr;
+    bool opened = false;  // moves and resizes count once it is
+    bool closed = false;
+    bool resizable = true;
+    bool visibleoncreate = true;
+};
+
+// Keeps a closed window alive until the event loop next runs, so that it is
+// never destroyed inside one of its own handlers.
+void releaselater(std::shared_ptr<window> w);
+// Runs when the application object goes, while windows can still be
+// destroyed cleanly.
+void atapplicationend(void (*cleanup)());
+
+// The single instance of the window class W.
+template <class W>
+class singlewindow : public window {
+public:
+    // The one instance, created and opened by the first touch.
+    static std::shared_ptr<W> touch()
+    {
+        if (instance)
+            return instance;
+        static const bool registered = (atapplicationend([] { instance.reset(); }), true);
+        (void)registered;
+        auto w = std::shared_ptr<W>(new W);
+        instance = w;
+        w->openwindow();
+        return w;
+    }
+    // Whether the window exists now, without creating it.
+    static bool exists() { return instance != nullptr; }
+
+private:
+    void forget() override
+    {
+        if (instance.get() == this)
+            releaselater(std::move(instance));
+    }
+
+    static inline std::shared_ptr<W> instance;
+};
+
+}  // namespace vidrex
