@@ -11,7 +11,7 @@ libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 ffmpeg
 libsdl2-dev
 libgtest-dev libgmock-dev libbenchmark-dev
-fonts-dejavu-core fontconfig
+fonts-dejavu-core fonts-dejavu-extra fontconfig
 "
 
 missing=""
