@@ -4,55 +4,12 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
+#include "platform/retirement.h"
 #include "platform/sound.h"
 #include "platform/videoplayback.h"
 
 namespace vidrex {
-namespace {
-
-// Threads of movies that were closed finish on their own: a closing movie
-// never waits for a decode in progress. The process waits for them at exit,
-// so that none is cut off in the middle of freeing what it holds.
-class retirement {
-public:
-    static retirement& instance()
-    {
-        static retirement r;
-        return r;
-    }
-
-    void retire(std::vector<std::thread> threads)
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            ++running_;
-        }
-        std::thread([this, threads = std::move(threads)]() mutable {
-            for (auto& t : threads)
-                t.join();
-            threads.clear();
-            std::lock_guard<std::mutex> hold(lock_);
-            if (--running_ == 0)
-                done_.notify_all();
-        }).detach();
-    }
-
-    ~retirement()
-    {
-        std::unique_lock<std::mutex> hold(lock_);
-        done_.wait(hold, [&] { return running_ == 0; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable done_;
-    int running_ = 0;  // guarded by lock_
-};
-
-}  // namespace
 
 ffmovie::ffmovie(movielayout layout, size_t cachebudget)
     : layout_(std::make_shared<const movielayout>(std::move(layout))),

@@ -10,6 +10,7 @@ add_library(vidrex_platform_movie STATIC
     ${CMAKE_CURRENT_LIST_DIR}/videoplayback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sound.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/retirement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ffmovie.cpp
     ${CMAKE_CURRENT_LIST_DIR}/movieview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/movieview.h

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/ffutil.h"
+#include "platform/retirement.h"
 
 namespace vidrex {
 namespace {
@@ -41,7 +42,10 @@ bool sdlaudioready()
 {
     static bool ready = [] {
         std::lock_guard<std::mutex> hold(sdllock());
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        // After every movie's threads have ended.
+        retirement::instance().atexit([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); SDL_Quit(); });
+        return ok;
     }();
     return ready;
 }
@@ -60,6 +64,8 @@ public:
             std::lock_guard<std::mutex> hold(sdllock());
             SDL_CloseAudioDevice(device_);
         }
+        if (triedsdl_)
+            SDL_TLSCleanup();  // SDL keeps per-thread data for threads it did not make
     }
 
     void run()
@@ -103,6 +109,7 @@ private:
 
     bool opendevice()
     {
+        triedsdl_ = true;
         if (!sdlaudioready())
             return false;
         SDL_AudioSpec want{};
@@ -244,6 +251,7 @@ private:
     const movielayout& m_;
     int64_t tolerance_ = 0;
     bool failed_ = false;
+    bool triedsdl_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     ff::format file_;
