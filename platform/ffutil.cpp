@@ -28,7 +28,7 @@ codec opendecoder(const AVStream* stream, int threads)
         return nullptr;
     c->pkt_timebase = stream->time_base;
     c->thread_count = threads;
-    c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    c->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(c.get(), dec, nullptr) < 0)
         return nullptr;
     return c;

@@ -1,6 +1,7 @@
 #include "platform/framecache.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vidrex {
 
@@ -57,6 +58,21 @@ bool framecache::put(int64_t frame, decodedpicture picture, int64_t head, int di
     bytes_ += size;
     peak_ = std::max(peak_, bytes_);
     return true;
+}
+
+void framecache::trim(int64_t head, int direction, int64_t farthest)
+{
+    std::vector<decodedpicture> gone;  // freed after the lock is let go
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        if (distance(it->first, head, direction) > farthest) {
+            bytes_ -= it->second.bytes;
+            gone.push_back(std::move(it->second.picture));
+            it = frames_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int64_t framecache::nearestbetween(int64_t from, int64_t to) const

@@ -26,6 +26,10 @@ public:
     // head at `head` moving in `direction` (-1, 0, 1): then nothing changes.
     // Pictures farthest from the head, those behind it first, make room.
     bool put(int64_t frame, decodedpicture picture, int64_t head, int direction);
+    // Lets go of the pictures that matter less to the head than `farthest`
+    // frames ahead, so that the cache holds what the head can use and the
+    // decoder gets its memory back to reuse.
+    void trim(int64_t head, int direction, int64_t farthest);
     // Of the frames from `from` to `to` (either order, both included), the
     // cached one nearest `to`; -1 when none is.
     int64_t nearestbetween(int64_t from, int64_t to) const;

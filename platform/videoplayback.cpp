@@ -93,6 +93,9 @@ public:
             }
             const int direction = directionof(line.rate);
             const int64_t reach = lookahead(line.rate, fps, gop_, int64_t(core_->cache.budget() / framebytes_));
+            // What the head can still use: its window, and a keyframe range
+            // back for jogging.
+            relevant_ = std::max(reach, gop_) + stillreach;
             const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
             if (want < 0 || !produce(want)) {
                 core_->waitchange(seen, nextboundary(line, m_.frames, head));
@@ -112,6 +115,7 @@ private:
     {
         auto [head, direction] = headnow();
         core_->cache.put(frame, picture, head, direction);
+        core_->cache.trim(head, direction, relevant_);
     }
 
     // Decodes up to `want`, keeping every picture on the way. True when
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<videodecoder> decoder_;
     int64_t gop_ = firstgop;  // the longest stretch a seek has had to decode
     size_t framebytes_ = 1;   // the size of the last decoded picture
+    int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
 };
 
 }  // namespace
