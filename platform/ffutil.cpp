@@ -1,8 +1,18 @@
 #include "platform/ffutil.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <mutex>
 
 namespace vidrex::ff {
+namespace {
+
+// A weight of about a third of a normal thread's: enough for the main
+// thread to win a contended core, not so little that playback starves.
+constexpr int backgroundnice = 5;
+
+}  // namespace
 
 format openfile(const std::string& path)
 {
@@ -32,6 +42,12 @@ codec opendecoder(const AVStream* stream, int threads)
     if (avcodec_open2(c.get(), dec, nullptr) < 0)
         return nullptr;
     return c;
+}
+
+void asbackgroundthread()
+{
+    // Linux keeps a nice value per thread, and new threads inherit it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), backgroundnice);
 }
 
 }  // namespace vidrex::ff

@@ -41,4 +41,9 @@ format openfile(const std::string& path);
 // codec. `threads` 0 lets FFmpeg choose.
 codec opendecoder(const AVStream* stream, int threads);
 
+// Called first on each of the movie's picture threads: they, and the codec
+// threads FFmpeg starts from them, yield to the main thread, which must
+// answer the serial line at once even while every core decodes.
+void asbackgroundthread();
+
 }  // namespace vidrex::ff

@@ -1,6 +1,12 @@
 #include "platform/moviecore.h"
 
 namespace vidrex {
+namespace {
+
+// Published pictures kept besides the newest (see previous_).
+constexpr size_t keptpictures = 2;
+
+}  // namespace
 
 moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget)
     : layout(std::move(l)), clock(layout->timescale, layout->duration), cache(cachebudget),
@@ -72,8 +78,14 @@ QSize moviecore::picturesize() const
 
 void moviecore::publish(QImage image, int64_t frame)
 {
+    QImage oldest;  // freed here, after the lock is let go
     {
         std::lock_guard<std::mutex> hold(picturelock_);
+        previous_.push_back(std::move(picture_));
+        if (previous_.size() > keptpictures) {
+            oldest = std::move(previous_.front());
+            previous_.pop_front();
+        }
         picture_ = std::move(image);
         pictureframe_ = frame;
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,10 @@ private:
     mutable std::mutex picturelock_;
     QSize size_;            // guarded by picturelock_; empty = recorded size
     QImage picture_;        // guarded by picturelock_
+    // The pictures published before, kept a little longer so that the copy
+    // the main thread holds is seldom the last: freeing a large image is
+    // this thread's work, not the main thread's.
+    std::deque<QImage> previous_;  // guarded by picturelock_
     int64_t pictureframe_ = -1;  // guarded by picturelock_
 
     std::mutex hooklock_;

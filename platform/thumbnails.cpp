@@ -82,6 +82,7 @@ void thumbnailqueue::finish(uint64_t id, QImage picture)
 
 void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const movielayout> layout)
 {
+    ff::asbackgroundthread();
     std::unique_ptr<videodecoder> decoder;
     picturescaler scaler;
     uint64_t id = 0;

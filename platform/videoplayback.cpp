@@ -74,6 +74,7 @@ public:
 
     void run()
     {
+        ff::asbackgroundthread();
         decoder_ = videodecoder::open(core_->layout, 0);
         if (!decoder_) {
             core_->decodableend = 0;
@@ -190,6 +191,7 @@ void decodeloop(std::shared_ptr<moviecore> core)
 
 void presentloop(std::shared_ptr<moviecore> core)
 {
+    ff::asbackgroundthread();
     const frameindex& frames = core->layout->frames;
     picturescaler scaler;
     decodedpicture shown;
