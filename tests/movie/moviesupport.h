@@ -78,8 +78,10 @@ inline ::testing::AssertionResult showsframe(const movie& m, int frame)
     return ::testing::AssertionSuccess();
 }
 
-// The clips every movie test uses, made once per test binary in a folder
-// of their own that goes at exit.
+// The clips every movie test uses. Made once in the build's test artefacts
+// and shared by every test process (each test runs in a process of its
+// own), or once per process in a folder that goes at exit when the tests
+// run outside the build.
 class clips {
 public:
     clips()
@@ -87,6 +89,13 @@ public:
         // Sound goes to SDL's dummy device, which plays in real time, so the
         // sound path runs here as it does with a sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (const char* artefacts = std::getenv("VIDREX_TEST_ARTEFACTS")) {
+            shared_ = std::filesystem::path(artefacts) / "movieclips";
+            std::error_code ec;
+            std::filesystem::create_directories(shared_, ec);
+            if (ec)
+                shared_.clear();
+        }
     }
 
     // Makes the clip the first time it is asked for.
@@ -94,20 +103,24 @@ public:
     {
         auto it = made_.find(c.name);
         if (it == made_.end())
-            it = made_.emplace(c.name, testclips::make(folder_.path(), c).string()).first;
+            it = made_.emplace(c.name, testclips::make(clipfolder(), c).string()).first;
         return it->second;
     }
     std::string soundpath(const std::string& name, double seconds, const std::vector<std::string>& codec)
     {
         auto it = made_.find(name);
         if (it == made_.end())
-            it = made_.emplace(name, testclips::makesound(folder_.path(), name, seconds, codec).string()).first;
+            it = made_.emplace(name, testclips::makesound(clipfolder(), name, seconds, codec).string()).first;
         return it->second;
     }
+    // A folder for a test's own files.
     const std::filesystem::path& folder() const { return folder_.path(); }
 
 private:
+    const std::filesystem::path& clipfolder() const { return shared_.empty() ? folder_.path() : shared_; }
+
     tempfolder folder_;
+    std::filesystem::path shared_;
     std::map<std::string, std::string> made_;
 };
 

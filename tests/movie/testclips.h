@@ -4,6 +4,8 @@
 // of the picture, white for a set bit, black for a clear one, bit 0 at the
 // top left, eight to a row. Blocks that large survive any compression, and
 // any scaling of the picture, so a test can read which frame it is shown.
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -45,10 +47,9 @@ inline std::string picturegraph(const clip& c)
            ",format=yuv420p[t];[p][t]vstack";
 }
 
-// Makes the clip in `folder`; the path of the file, or an empty path when ffmpeg failed.
-inline std::filesystem::path make(const std::filesystem::path& folder, const clip& c)
+// The ffmpeg arguments that make the clip `out`.
+inline QStringList makeargs(const clip& c, const std::filesystem::path& out)
 {
-    std::filesystem::path out = folder / c.name;
     QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                      QString::fromStdString(picturegraph(c))};
     if (c.sound)
@@ -57,23 +58,49 @@ inline std::filesystem::path make(const std::filesystem::path& folder, const cli
     if (c.sound)
         args << qargs(c.soundcodec) << "-shortest";
     args << QString::fromStdString(out.string());
-    if (QProcess::execute("ffmpeg", args) != 0)
-        return {};
-    return out;
+    return args;
 }
 
-// A sound-only file of `seconds` of a tone.
+// Runs ffmpeg to make `out`, through a file of its own beside it, so that a
+// reader never sees half a clip even when several programs make it at once.
+inline bool runffmpeg(QStringList args, const std::filesystem::path& out)
+{
+    std::filesystem::path partial = out;
+    partial.replace_filename(".making-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                             out.filename().string());
+    args.last() = QString::fromStdString(partial.string());
+    if (QProcess::execute("ffmpeg", args) != 0)
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(partial, out, ec);
+    return !ec;
+}
+
+// The clip in `folder`, made unless a clip of the same making is there; an
+// empty path when ffmpeg failed. The file name carries a digest of how it is
+// made, so a changed clip is never mistaken for an old one.
+inline std::filesystem::path make(const std::filesystem::path& folder, const clip& c)
+{
+    QString recipe = makeargs(c, "").join(' ');
+    std::string digest = std::to_string(qHash(recipe));
+    std::filesystem::path out = folder / (digest + "-" + c.name);
+    if (std::filesystem::exists(out))
+        return out;
+    return runffmpeg(makeargs(c, out), out) ? out : std::filesystem::path();
+}
+
+// A sound-only file of `seconds` of a tone, made as make() makes clips.
 inline std::filesystem::path makesound(const std::filesystem::path& folder, const std::string& name, double seconds,
                                        const std::vector<std::string>& codec)
 {
-    std::filesystem::path out = folder / name;
     QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=48000,aformat=channel_layouts=stereo", "-t",
                      QString::number(seconds)};
-    args << qargs(codec) << QString::fromStdString(out.string());
-    if (QProcess::execute("ffmpeg", args) != 0)
-        return {};
-    return out;
+    args << qargs(codec) << "";
+    std::filesystem::path out = folder / (std::to_string(qHash(args.join(' '))) + "-" + name);
+    if (std::filesystem::exists(out))
+        return out;
+    return runffmpeg(args, out) ? out : std::filesystem::path();
 }
 
 // The number a picture of a clip carries; `area` is where the picture lies
