@@ -31,41 +31,61 @@ std::optional<movieclock::wall::time_point> movieclock::line::when(int64_t t) co
 }
 
 movieclock::movieclock(int32_t timescale, int64_t end)
+    : timescale_(std::max(1, timescale)), end_(std::max<int64_t>(0, end))
 {
-    line_.timescale = std::max(1, timescale);
-    line_.end = std::max<int64_t>(0, end);
-    line_.since = wall::now();
+    since_.store(wall::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 movieclock::line movieclock::read() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return line_;
+    line l;
+    l.timescale = timescale_;
+    l.end = end_;
+    for (;;) {
+        uint64_t before = sequence_.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;  // a writer is halfway: it finishes in a few instructions
+        l.anchor = anchor_.load(std::memory_order_relaxed);
+        l.since = wall::time_point(wall::duration(since_.load(std::memory_order_relaxed)));
+        l.rate = rate_.load(std::memory_order_relaxed);
+        l.generation = generation_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence_.load(std::memory_order_relaxed) == before)
+            return l;
+    }
 }
 
 int32_t movieclock::rate() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return line_.rate;
+    return read().rate;
+}
+
+void movieclock::write(int64_t anchor, wall::time_point since, int32_t rate, uint64_t generation)
+{
+    uint64_t s = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    anchor_.store(anchor, std::memory_order_relaxed);
+    since_.store(since.time_since_epoch().count(), std::memory_order_relaxed);
+    rate_.store(rate, std::memory_order_relaxed);
+    generation_.store(generation, std::memory_order_relaxed);
+    sequence_.store(s + 2, std::memory_order_release);
 }
 
 void movieclock::settime(int64_t t)
 {
-    auto now = wall::now();
-    std::lock_guard<std::mutex> hold(lock_);
-    line_.anchor = std::clamp<int64_t>(t, 0, line_.end);
-    line_.since = now;
-    ++line_.generation;
+    std::lock_guard<std::mutex> hold(writelock_);
+    line l = read();
+    write(std::clamp<int64_t>(t, 0, end_), wall::now(), l.rate, l.generation + 1);
 }
 
 void movieclock::setrate(int32_t rate)
 {
     rate = std::clamp(rate, -maxrate, maxrate);
+    std::lock_guard<std::mutex> hold(writelock_);
+    line l = read();
     auto now = wall::now();
-    std::lock_guard<std::mutex> hold(lock_);
-    line_.anchor = line_.at(now);
-    line_.since = now;
-    line_.rate = rate;
+    write(l.at(now), now, rate, l.generation);
 }
 
 }  // namespace vidrex

@@ -1,10 +1,12 @@
 #pragma once
 // A movie's clock: movie time as a line through an anchor (a movie time, the
 // monotonic time it was set at, and a signed rate), so that "now" is always
-// computed and never stored. Safe to use from any thread; every call holds
-// its lock for a few instructions only.
+// computed and never stored. Any thread may read it without waiting: the
+// line is published through a sequence counter, and only its writers (the
+// main thread's settime and setrate) take a lock, among themselves.
 #include <chrono>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -38,8 +40,16 @@ public:
     void setrate(int32_t rate);
 
 private:
-    mutable std::mutex lock_;
-    line line_;  // guarded by lock_
+    void write(int64_t anchor, wall::time_point since, int32_t rate, uint64_t generation);
+
+    const int32_t timescale_;
+    const int64_t end_;
+    std::mutex writelock_;           // between writers only
+    std::atomic<uint64_t> sequence_{0};  // odd while a writer changes the fields below
+    std::atomic<int64_t> anchor_{0};
+    std::atomic<int64_t> since_{0};      // wall::time_point's count
+    std::atomic<int32_t> rate_{0};
+    std::atomic<uint64_t> generation_{0};
 };
 
 }  // namespace vidrex
