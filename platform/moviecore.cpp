@@ -89,6 +89,8 @@ void moviecore::publish(QImage image, int64_t frame)
         picture_ = std::move(image);
         pictureframe_ = frame;
     }
+    published_ = frame;
+    notifydecoded();  // the decoder may be waiting for the picture to be out
     std::lock_guard<std::mutex> hold(hooklock_);
     if (hook_)
         hook_();

@@ -53,6 +53,8 @@ public:
     void setpicturesize(int width, int height);
     QSize picturesize() const;  // the size asked for; the recorded size when none
     void publish(QImage image, int64_t frame);
+    // The frame last published; -1 before the first.
+    int64_t publishedframe() const { return published_.load(); }
     bool picture(QImage& image, int64_t& frame) const;
     void setpicturehook(std::function<void()> hook);
 
@@ -70,6 +72,8 @@ private:
     // this thread's work, not the main thread's.
     std::deque<QImage> previous_;  // guarded by picturelock_
     int64_t pictureframe_ = -1;  // guarded by picturelock_
+
+    std::atomic<int64_t> published_{-1};
 
     std::mutex hooklock_;
     std::function<void()> hook_;  // guarded by hooklock_

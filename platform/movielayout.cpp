@@ -250,6 +250,9 @@ std::optional<movielayout> readlayout(const std::string& path)
         m.height = st->codecpar->height;
         m.startpts = firstpts(f.get(), m.videostream);
         std::optional<frameindex> table = indexfromtable(st, m, step);
+        m.sampletable = table.has_value();
+        const AVCodecDescriptor* codec = avcodec_descriptor_get(st->codecpar->codec_id);
+        m.intraonly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
         m.frames = table ? std::move(*table) : indexfromlength(f.get(), st, m, step);
         m.duration = m.frames.end();
         return m;

@@ -23,6 +23,11 @@ struct movielayout {
     int width = 0;
     int height = 0;
     frameindex frames;       // empty without video
+    // The container lists every sample, keyframes marked, so a seek lands on
+    // the keyframe at or before a time; otherwise (program streams) a seek
+    // lands on any packet and the decoder must start from the next keyframe.
+    bool sampletable = false;
+    bool intraonly = false;  // every picture a keyframe (ProRes, DNxHD, Motion JPEG)
     std::vector<trackinfo> tracks;
 
     // Between the stream's timestamps and movie time, rounding to the nearest unit.

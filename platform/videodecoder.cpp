@@ -80,6 +80,11 @@ bool videodecoder::next(ff::frame& picture, int64_t& frame)
             k = last_ + 1;  // a repeated or muddled stamp: count on from the last picture
         if (k >= frames.count())
             break;  // more pictures than the index holds: nothing to show them at
+        if (f->key_frame || f->pict_type == AV_PICTURE_TYPE_I) {
+            if (lastkey_ >= 0)
+                keyspacing_ = std::max(keyspacing_, k - lastkey_);
+            lastkey_ = k;
+        }
         last_ = k;
         frame = k;
         picture = std::move(f);
@@ -111,6 +116,7 @@ bool videodecoder::reseek(int64_t t)
     pending_.reset();
     pendingframe_ = -1;
     last_ = -1;
+    lastkey_ = -1;
     drained_ = false;
     ended_ = false;
     waitkeypacket_ = true;
@@ -125,7 +131,11 @@ bool videodecoder::seek(int64_t frame)
         return false;
     frame = std::clamp<int64_t>(frame, 0, frames.count() - 1);
     const int64_t target = frames.start(frame);
+    // Where a seek lands on any packet, start a keyframe's distance early so
+    // that the next keyframe comes before the frame, not after it.
     int64_t backoff = 0;
+    if (!layout_->sampletable && keyspacing_ > 0)
+        backoff = target - frames.start(std::max<int64_t>(0, frame - keyspacing_));
     for (;;) {
         const int64_t t = std::max<int64_t>(0, target - backoff);
         if (!reseek(t) && t > 0) {
@@ -146,7 +156,7 @@ bool videodecoder::seek(int64_t frame)
             return false;
         }
         // Landed after the frame, or on nothing: start a keyframe earlier.
-        backoff = backoff == 0 ? layout_->timescale : backoff * 2;
+        backoff = std::max<int64_t>(backoff * 2, layout_->timescale);
     }
 }
 

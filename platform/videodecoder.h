@@ -44,6 +44,8 @@ private:
     bool ended_ = true;          // nothing more until a seek
     bool waitkeypacket_ = true;  // after a seek, packets before a keyframe cannot decode
     bool waitkeyframe_ = true;   // and pictures before the first key picture may be broken
+    int64_t lastkey_ = -1;       // the last key picture given since the seek
+    int64_t keyspacing_ = 0;     // the widest distance seen between key pictures, in frames
 };
 
 }  // namespace vidrex

@@ -19,6 +19,8 @@ constexpr double aheadseconds = 0.4;
 // The longest a worker sleeps without looking at the clock; a safety net,
 // every change of the clock wakes it anyway.
 constexpr auto longestsleep = std::chrono::milliseconds(250);
+// The longest the decoder leaves the cores to the presenter after a cue.
+constexpr auto presenterhead = std::chrono::milliseconds(20);
 // A pause after a failed seek, so that a broken file does not spin a core.
 constexpr auto failurepause = std::chrono::milliseconds(20);
 // Keyframe distance assumed until seeks have measured it.
@@ -70,7 +72,10 @@ int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64
 
 class decoderthread {
 public:
-    explicit decoderthread(std::shared_ptr<moviecore> core) : core_(std::move(core)), m_(*core_->layout) {}
+    explicit decoderthread(std::shared_ptr<moviecore> core)
+        : core_(std::move(core)), m_(*core_->layout), gop_(m_.intraonly ? 1 : firstgop)
+    {
+    }
 
     void run()
     {
@@ -83,7 +88,7 @@ public:
         }
         framebytes_ = std::max<size_t>(1, static_cast<size_t>(m_.width) * m_.height * 3 / 2);
         const double fps = m_.frames.empty() ? 25.0 : double(m_.timescale) / double(m_.frames.length(0));
-        uint64_t seen = 0;
+        uint64_t seen = 0, seendecoded = 0;
         while (!core_->stopping) {
             movieclock::line line = core_->clock.read();
             const int64_t end = core_->decodableend;
@@ -98,6 +103,13 @@ public:
             // back for jogging.
             relevant_ = std::max(reach, gop_) + stillreach;
             const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
+            if (want >= 0 && want != head && direction == 0 && core_->publishedframe() != head &&
+                core_->cache.has(head)) {
+                // A cue's picture is decoded but not yet scaled for the view:
+                // leave the cores to the presenter before fetching neighbours.
+                core_->waitchangeordecoded(seen, seendecoded, wall::now() + presenterhead);
+                continue;
+            }
             if (want < 0 || !produce(want)) {
                 core_->waitchange(seen, nextboundary(line, m_.frames, head));
             }
@@ -124,7 +136,8 @@ private:
     bool produce(int64_t want)
     {
         const int64_t position = decoder_->position();
-        const int64_t walklimit = std::max<int64_t>(gop_, 8);
+        // Walking costs a picture per frame; a seek costs about a keyframe range.
+        const int64_t walklimit = gop_;
         if (position < 0 || position > want || want - position > walklimit) {
             if (!decoder_->seek(want)) {
                 std::this_thread::sleep_for(failurepause);
@@ -165,7 +178,7 @@ private:
     std::shared_ptr<moviecore> core_;
     const movielayout& m_;
     std::unique_ptr<videodecoder> decoder_;
-    int64_t gop_ = firstgop;  // the longest stretch a seek has had to decode
+    int64_t gop_;             // the longest stretch a seek has had to decode
     size_t framebytes_ = 1;   // the size of the last decoded picture
     int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
 };
