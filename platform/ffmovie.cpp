@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/retirement.h"
 #include "platform/sound.h"
@@ -45,7 +46,9 @@ ffmovie::~ffmovie()
     core_->stopping = true;
     core_->notifychange();
     thumbnails_->stop();
-    retirement::instance().retire(std::move(threads_));
+    auto belongings = std::make_shared<std::tuple<std::shared_ptr<moviecore>, std::shared_ptr<thumbnailqueue>>>(
+        std::move(core_), std::move(thumbnails_));
+    retirement::instance().retire(std::move(threads_), std::move(belongings));
 }
 
 bool ffmovie::nextvideosample(int64_t from, videosample& found) const

@@ -8,16 +8,17 @@ retirement& retirement::instance()
     return r;
 }
 
-void retirement::retire(std::vector<std::thread> threads)
+void retirement::retire(std::vector<std::thread> threads, std::shared_ptr<void> belongings)
 {
     {
         std::lock_guard<std::mutex> hold(lock_);
         ++running_;
     }
-    std::thread([this, threads = std::move(threads)]() mutable {
+    std::thread([this, threads = std::move(threads), belongings = std::move(belongings)]() mutable {
         for (auto& t : threads)
             t.join();
         threads.clear();
+        belongings.reset();
         std::lock_guard<std::mutex> hold(lock_);
         if (--running_ == 0)
             done_.notify_all();

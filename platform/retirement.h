@@ -6,6 +6,7 @@
 // the threads used).
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,7 +18,9 @@ public:
     // Made before the first movie, so that it outlives them all.
     static retirement& instance();
 
-    void retire(std::vector<std::thread> threads);
+    // Joins the threads on a thread of its own, then lets go of `belongings`
+    // there, so that freeing what they shared costs the caller nothing.
+    void retire(std::vector<std::thread> threads, std::shared_ptr<void> belongings);
     void atexit(std::function<void()> cleanup);
 
     ~retirement();

@@ -54,17 +54,23 @@ double percentile(std::vector<double> v, double p)
 
 // Every call the benchmark makes on a movie goes through here, so that the
 // longest any of them held the caller is known.
-double longeststall = 0;
+// Per call, the longest it held the caller.
+std::map<std::string, double> stalls;
 template <typename F>
-auto timed(F&& f)
+auto timed(const char* call, F&& f)
 {
     auto t0 = wall::now();
+    auto note = [&] {
+        double took = ms(wall::now() - t0).count();
+        double& worst = stalls[call];
+        worst = std::max(worst, took);
+    };
     if constexpr (std::is_void_v<decltype(f())>) {
         f();
-        longeststall = std::max(longeststall, ms(wall::now() - t0).count());
+        note();
     } else {
         auto r = f();
-        longeststall = std::max(longeststall, ms(wall::now() - t0).count());
+        note();
         return r;
     }
 }
@@ -73,7 +79,7 @@ int64_t shownstart(movie& m, int& number)
 {
     QImage image;
     int64_t t = -1;
-    bool got = timed([&] { return m.picture(image, t); });
+    bool got = timed("picture", [&] { return m.picture(image, t); });
     number = got ? testclips::framenumber(image) : -1;
     return got ? t : -1;
 }
@@ -85,7 +91,7 @@ double waitpicture(movie& m, int64_t start, int& number)
     while (wall::now() - t0 < pictureorfail) {
         if (shownstart(m, number) == start)
             return ms(wall::now() - t0).count();
-        timed([&] { return m.time(); });
+        timed("time", [&] { return m.time(); });
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return -1;
@@ -165,7 +171,7 @@ void accuracyandcue(const benchclip& c, const std::string& path, size_t& cachepe
     for (int i = 0; i < accuracytargets; ++i) {
         int frame = std::uniform_int_distribution<int>(0, c.clip.frames - 1)(random);
         int64_t t = frame * d + std::uniform_int_distribution<int64_t>(0, d - 1)(random);
-        timed([&] { m->settime(t); });
+        timed("settime", [&] { m->settime(t); });
         int number = -1;
         double took = waitpicture(*m, frame * d, number);
         if (took >= 0)
@@ -228,24 +234,24 @@ void playback(const benchclip& c, const std::string& path, size_t& cachepeak)
         m->nextvideosample(0, first);
         const int64_t d = first.duration;
         const int64_t from = r.rate > 0 ? 0 : m->duration() - 1;
-        timed([&] { m->settime(from); });
+        timed("settime", [&] { m->settime(from); });
         int number = 0;
         waitpicture(*m, from / d * d, number);
         {
             std::lock_guard<std::mutex> hold(lock);
             published.clear();
         }
-        timed([&] { m->setrate(r.rate); });
+        timed("setrate", [&] { m->setrate(r.rate); });
         auto until = wall::now() + std::chrono::duration<double>(r.seconds);
         videosample s;
         while (wall::now() < until) {
             // The main loop's own calls, as often as a busy serial line makes them.
-            int64_t t = timed([&] { return m->time(); });
-            timed([&] { return m->nextvideosample(t + 1, s); });
+            int64_t t = timed("time", [&] { return m->time(); });
+            timed("nextvideosample", [&] { return m->nextvideosample(t + 1, s); });
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        int64_t reached = timed([&] { return m->time(); });
-        timed([&] { m->stop(); });
+        int64_t reached = timed("time", [&] { return m->time(); });
+        timed("stop", [&] { m->stop(); });
         m->setpicturehook({});
         std::set<int64_t> shown, ontime;
         {
@@ -282,13 +288,13 @@ void steps(const benchclip& c, const std::string& path, size_t& cachepeak)
     const int64_t d = first.duration;
     const int start = c.clip.frames / 2;
     int number = 0;
-    timed([&] { m->settime(start * d); });
+    timed("settime", [&] { m->settime(start * d); });
     waitpicture(*m, start * d, number);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // an operator pauses before jogging
     std::vector<double> forward, backward;
     int wrong = 0;
     auto step = [&](int frame, std::vector<double>& into) {
-        timed([&] { m->settime(frame * d); });
+        timed("settime", [&] { m->settime(frame * d); });
         double took = waitpicture(*m, frame * d, number);
         into.push_back(took);
         wrong += number != frame;
@@ -361,7 +367,12 @@ int main(int argc, char** argv)
         steps(mpeg2sd, paths[mpeg2sd.tag], cachepeak);
     }
 
-    figure("caller_stall_max_ms", longeststall);
+    double longest = 0;
+    for (const auto& [call, worst] : stalls) {
+        figure("caller_stall_" + call + "_max_ms", worst);
+        longest = std::max(longest, worst);
+    }
+    figure("caller_stall_max_ms", longest);
     figure("cache_peak_mb", double(cachepeak) / (1 << 20));
     for (const auto& [name, value] : figures)
         std::printf("%s: %.3f\n", name.c_str(), value);
