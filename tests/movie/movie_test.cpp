@@ -145,6 +145,25 @@ TEST(Movie, PlaybackAdvancesTheTimeForwardAndBackward)
     }
 }
 
+// Whatever the movie was doing, once it stops the picture is exactly the
+// frame at its time: nothing stale from shuttling or jogging stays up.
+TEST(Movie, AfterAnyMotionTheStillPictureIsTheFrameAtTheTime)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    const int32_t rates[] = {maxrate, -maxrate, 10 * normalrate, -10 * normalrate, 655, -655, 3 * normalrate / 2};
+    for (int32_t rate : rates) {
+        m->settime(m->duration() / 2 + 100);
+        m->setrate(rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        m->stop();
+        int64_t at = m->time();
+        EXPECT_TRUE(showsframe(*m, int(std::min<int64_t>(at, m->duration() - 1) / 512))) << "rate " << rate;
+    }
+    m->settime(m->duration());
+    EXPECT_TRUE(showsframe(*m, 59)) << "the end shows the last frame";
+}
+
 // While playing backwards the picture never shows a frame later than one
 // already shown: no stale picture from before the change of direction.
 TEST(Movie, ReversePlayShowsFramesInDescendingOrder)
