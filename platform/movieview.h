@@ -21,7 +21,6 @@ public:
 
     // The movie to show; null shows none (black).
     void setmovie(std::shared_ptr<movie> m);
-    const std::shared_ptr<movie>& shownmovie() const { return movie_; }
 
     // Called with the path of a local file dropped on the view.
     std::function<void(const std::string& path)> ondrop;

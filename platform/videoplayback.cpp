@@ -70,6 +70,21 @@ int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64
     return -1;
 }
 
+// How far ahead of the head, in frames, the decoder keeps pictures at a
+// given rate: a playing window in the direction of play, a few frames
+// either side when still.
+int64_t lookahead(int32_t rate, double framespersecond, int64_t gop, int64_t budgetframes)
+{
+    int64_t limit = std::max<int64_t>(2, budgetframes * 3 / 4);
+    if (rate == 0)
+        return std::min(stillreach, limit);
+    double speed = std::abs(double(rate)) / normalrate;
+    int64_t n = static_cast<int64_t>(std::ceil(speed * framespersecond * aheadseconds));
+    if (rate < 0)
+        n = std::max(n, 2 * gop);  // the keyframe range before decodes while this one plays
+    return std::clamp<int64_t>(n, 2, limit);
+}
+
 class decoderthread {
 public:
     explicit decoderthread(std::shared_ptr<moviecore> core)
@@ -184,18 +199,6 @@ private:
 };
 
 }  // namespace
-
-int64_t lookahead(int32_t rate, double framespersecond, int64_t gop, int64_t budgetframes)
-{
-    int64_t limit = std::max<int64_t>(2, budgetframes * 3 / 4);
-    if (rate == 0)
-        return std::min(stillreach, limit);
-    double speed = std::abs(double(rate)) / normalrate;
-    int64_t n = static_cast<int64_t>(std::ceil(speed * framespersecond * aheadseconds));
-    if (rate < 0)
-        n = std::max(n, 2 * gop);  // the keyframe range before decodes while this one plays
-    return std::clamp<int64_t>(n, 2, limit);
-}
 
 void decodeloop(std::shared_ptr<moviecore> core)
 {

@@ -12,9 +12,4 @@ namespace vidrex {
 void decodeloop(std::shared_ptr<moviecore> core);
 void presentloop(std::shared_ptr<moviecore> core);
 
-// How far ahead of the head, in frames, the decoder keeps pictures at a
-// given rate: a playing window in the direction of play, a few frames
-// either side when still.
-int64_t lookahead(int32_t rate, double framespersecond, int64_t gop, int64_t budgetframes);
-
 }  // namespace vidrex
