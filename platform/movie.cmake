@@ -5,6 +5,7 @@ add_library(vidrex_platform_movie STATIC
     ${CMAKE_CURRENT_LIST_DIR}/videodecoder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/framecache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/movieclock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wakeup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/moviecore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picturescaler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/videoplayback.cpp

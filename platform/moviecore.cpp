@@ -16,44 +16,14 @@ moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget)
 
 void moviecore::notifychange()
 {
-    {
-        std::lock_guard<std::mutex> hold(wakelock_);
-        ++changes_;
-    }
-    wake_.notify_all();
+    decoderwake.wake();
+    presenterwake.wake();
+    soundwake.wake();
 }
 
 void moviecore::notifydecoded()
 {
-    {
-        std::lock_guard<std::mutex> hold(wakelock_);
-        ++decoded_;
-    }
-    wake_.notify_all();
-}
-
-void moviecore::waitchange(uint64_t& seen, std::optional<wall::time_point> deadline)
-{
-    std::unique_lock<std::mutex> hold(wakelock_);
-    auto ready = [&] { return changes_ != seen || stopping.load(); };
-    if (deadline)
-        wake_.wait_until(hold, *deadline, ready);
-    else
-        wake_.wait(hold, ready);
-    seen = changes_;
-}
-
-void moviecore::waitchangeordecoded(uint64_t& seenchange, uint64_t& seendecoded,
-                                    std::optional<wall::time_point> deadline)
-{
-    std::unique_lock<std::mutex> hold(wakelock_);
-    auto ready = [&] { return changes_ != seenchange || decoded_ != seendecoded || stopping.load(); };
-    if (deadline)
-        wake_.wait_until(hold, *deadline, ready);
-    else
-        wake_.wait(hold, ready);
-    seenchange = changes_;
-    seendecoded = decoded_;
+    presenterwake.wake();
 }
 
 void moviecore::setpicturesize(int width, int height)
@@ -90,10 +60,27 @@ void moviecore::publish(QImage image, int64_t frame)
         pictureframe_ = frame;
     }
     published_ = frame;
-    notifydecoded();  // the decoder may be waiting for the picture to be out
+    decoderwake.wake();  // it may be waiting for the picture to be out
     std::lock_guard<std::mutex> hold(hooklock_);
     if (hook_)
         hook_();
+}
+
+QImage moviecore::spareimage(QSize size)
+{
+    {
+        std::lock_guard<std::mutex> hold(picturelock_);
+        // Copies of pictures leave this class only through picture(), under
+        // the same lock, so an image nobody else holds stays that way.
+        for (auto it = previous_.begin(); it != previous_.end(); ++it) {
+            if (it->size() == size && it->isDetached()) {
+                QImage spare = std::move(*it);
+                previous_.erase(it);
+                return spare;
+            }
+        }
+    }
+    return QImage(size, QImage::Format_RGB32);
 }
 
 bool moviecore::picture(QImage& image, int64_t& frame) const

@@ -5,13 +5,13 @@
 // Locks: each guards the fields listed under it and is held for a few
 // instructions, never while decoding or scaling. No code holds two of them,
 // except that the picture hook runs under `hooklock_` and may take
-// `picturelock_` (order: hooklock_ before picturelock_).
+// `picturelock_` (order: hooklock_ before picturelock_). The clock and the
+// wake-ups take no lock the main thread could wait for.
 #include <QImage>
 #include <QSize>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <cstdint>
 #include <functional>
@@ -22,6 +22,7 @@
 #include "platform/framecache.h"
 #include "platform/movieclock.h"
 #include "platform/movielayout.h"
+#include "platform/wakeup.h"
 
 namespace vidrex {
 
@@ -40,30 +41,30 @@ public:
     std::atomic<int64_t> decodableend{0};
 
     // --- wake-ups ---
-    // The clock, the picture size or the stop flag changed.
+    // The clock, the volume, the picture size or the stop flag changed:
+    // wakes every worker. Never waits, so the main thread may call it.
     void notifychange();
-    // A picture was decoded.
+    // A picture was decoded: wakes the presenter.
     void notifydecoded();
-    // Waits for a change after `seen` (updated), or until `deadline`.
-    void waitchange(uint64_t& seen, std::optional<wall::time_point> deadline);
-    // Waits for a change or a decoded picture after the ones seen.
-    void waitchangeordecoded(uint64_t& seenchange, uint64_t& seendecoded, std::optional<wall::time_point> deadline);
+    // Each worker sleeps on its own wake-up until woken or `deadline`.
+    wakeup decoderwake;
+    wakeup presenterwake;
+    wakeup soundwake;
 
     // --- the picture for the view ---
     void setpicturesize(int width, int height);
     QSize picturesize() const;  // the size asked for; the recorded size when none
     void publish(QImage image, int64_t frame);
+    // An image of this size that was published before and that nobody holds
+    // any more, to draw the next picture into; a new one when there is none.
+    // Fresh memory for a large image costs far more than drawing into it.
+    QImage spareimage(QSize size);
     // The frame last published; -1 before the first.
     int64_t publishedframe() const { return published_.load(); }
     bool picture(QImage& image, int64_t& frame) const;
     void setpicturehook(std::function<void()> hook);
 
 private:
-    std::mutex wakelock_;
-    std::condition_variable wake_;
-    uint64_t changes_ = 0;  // guarded by wakelock_
-    uint64_t decoded_ = 0;  // guarded by wakelock_
-
     mutable std::mutex picturelock_;
     QSize size_;            // guarded by picturelock_; empty = recorded size
     QImage picture_;        // guarded by picturelock_

@@ -42,24 +42,30 @@ picturescaler::~picturescaler()
 
 QImage picturescaler::scale(const AVFrame* f, int width, int height)
 {
-    if (!f || width <= 0 || height <= 0 || f->width <= 0 || f->height <= 0)
+    if (width <= 0 || height <= 0)
         return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    return scaleinto(f, image) ? image : QImage();
+}
+
+bool picturescaler::scaleinto(const AVFrame* f, QImage& image)
+{
+    const int width = image.width(), height = image.height();
+    if (!f || image.isNull() || image.format() != QImage::Format_RGB32 || f->width <= 0 || f->height <= 0)
+        return false;
     bool fullrange = f->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat from = plainformat(static_cast<AVPixelFormat>(f->format), fullrange);
     sws_ = sws_getCachedContext(sws_, f->width, f->height, from, width, height, AV_PIX_FMT_RGB32, SWS_BILINEAR,
                                 nullptr, nullptr, nullptr);
     if (!sws_)
-        return {};
+        return false;
     const int* coefficients = sws_getCoefficients(matrixof(f));
     sws_setColorspaceDetails(sws_, coefficients, fullrange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                              1 << 16, 1 << 16);
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(sws_, f->data, f->linesize, 0, f->height, planes, strides);
-    return image;
+    return true;
 }
 
 }  // namespace vidrex

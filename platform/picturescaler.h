@@ -19,6 +19,9 @@ public:
 
     // A null image when the picture cannot be converted.
     QImage scale(const AVFrame* picture, int width, int height);
+    // Into an image of the size wanted (32 bits a pixel); false when the
+    // picture cannot be converted.
+    bool scaleinto(const AVFrame* picture, QImage& image);
 
 private:
     SwsContext* sws_ = nullptr;

@@ -74,14 +74,13 @@ public:
             return;
         // One frame of picture is how far the sound may wander before it is set right.
         tolerance_ = m_.frames.empty() ? m_.timescale / 25 : m_.frames.length(0);
-        uint64_t seen = 0;
         while (!core_->stopping) {
             movieclock::line line = core_->clock.read();
             auto now = wall::now();
             bool audible = audiblerate(line.rate) && core_->volume > 0 && line.at(now) < m_.duration;
             if (!audible) {
                 silence();
-                core_->waitchange(seen, std::nullopt);
+                core_->soundwake.wait(std::nullopt);
                 continue;
             }
             if (!ready())
@@ -91,7 +90,7 @@ public:
             else if (!ended_ && std::abs(playingtime() - double(line.at(now))) > double(tolerance_))
                 restart(line);
             fill();
-            core_->waitchange(seen, wall::now() + tick);
+            core_->soundwake.wait(wall::now() + tick);
         }
     }
 

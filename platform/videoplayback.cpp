@@ -103,13 +103,12 @@ public:
         }
         framebytes_ = std::max<size_t>(1, static_cast<size_t>(m_.width) * m_.height * 3 / 2);
         const double fps = m_.frames.empty() ? 25.0 : double(m_.timescale) / double(m_.frames.length(0));
-        uint64_t seen = 0, seendecoded = 0;
         while (!core_->stopping) {
             movieclock::line line = core_->clock.read();
             const int64_t end = core_->decodableend;
             const int64_t head = std::min(m_.frames.frameat(line.at(wall::now())), end - 1);
             if (head < 0) {
-                core_->waitchange(seen, std::nullopt);
+                core_->decoderwake.wait(std::nullopt);
                 continue;
             }
             const int direction = directionof(line.rate);
@@ -122,11 +121,11 @@ public:
                 core_->cache.has(head)) {
                 // A cue's picture is decoded but not yet scaled for the view:
                 // leave the cores to the presenter before fetching neighbours.
-                core_->waitchangeordecoded(seen, seendecoded, wall::now() + presenterhead);
+                core_->decoderwake.wait(wall::now() + presenterhead);
                 continue;
             }
             if (want < 0 || !produce(want)) {
-                core_->waitchange(seen, nextboundary(line, m_.frames, head));
+                core_->decoderwake.wait(nextboundary(line, m_.frames, head));
             }
         }
     }
@@ -214,7 +213,6 @@ void presentloop(std::shared_ptr<moviecore> core)
     int64_t shownframe = -1;
     uint64_t showngeneration = 0;
     QSize shownsize;
-    uint64_t seenchange = 0, seendecoded = 0;
     while (!core->stopping) {
         movieclock::line line = core->clock.read();
         const int64_t end = core->decodableend;
@@ -240,14 +238,16 @@ void presentloop(std::shared_ptr<moviecore> core)
             pick = shownframe;
         }
         if (picture && (pick != shownframe || size != shownsize)) {
-            QImage image = scaler.scale(picture.get(), size.width(), size.height());
+            QImage image = core->spareimage(size);
+            if (!scaler.scaleinto(picture.get(), image))
+                image = QImage();
             shown = std::move(picture);
             shownframe = pick;
             shownsize = size;
             core->publish(std::move(image), pick);
             continue;  // time went on while scaling: look again before sleeping
         }
-        core->waitchangeordecoded(seenchange, seendecoded, nextboundary(line, frames, std::max<int64_t>(head, 0)));
+        core->presenterwake.wait(nextboundary(line, frames, std::max<int64_t>(head, 0)));
     }
 }
 
