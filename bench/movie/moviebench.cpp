@@ -4,7 +4,7 @@
 //   cue time  setting the time to the exact picture ready for the view,
 //             against bare FFmpeg decoding from the keyframe in the same run;
 //   playback  frames shown on time and dropped at 1, 2, 10, -1 and -10 times;
-//   steps     single frames forward and backward;
+//   steps     single frames forward and backward, one per frame period;
 //   stall     the longest any movie call held its caller;
 //   memory    the peak size of the decoded-frame cache.
 // Ends with its figures one per line as "name: value".
@@ -293,12 +293,15 @@ void steps(const benchclip& c, const std::string& path, size_t& cachepeak)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // an operator pauses before jogging
     std::vector<double> forward, backward;
     int wrong = 0;
+    // A jog wheel turned at play speed: one step every frame period.
+    const auto period = std::chrono::microseconds(1'000'000 * d / m->timescale());
     auto step = [&](int frame, std::vector<double>& into) {
+        auto next = wall::now() + period;
         timed("settime", [&] { m->settime(frame * d); });
         double took = waitpicture(*m, frame * d, number);
         into.push_back(took);
         wrong += number != frame;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_until(next);
     };
     for (int k = 1; k <= 30; ++k)
         step(start + k, forward);
