@@ -349,21 +349,21 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // A part's name as the argument runs that part alone.
+    // A section's name as the argument runs that section alone.
     const std::string only = argc > 1 ? argv[1] : "";
-    auto part = [&](const char* name) { return only.empty() || only == name; };
+    auto section = [&](const char* name) { return only.empty() || only == name; };
     size_t cachepeak = 0;
-    if (part("cue")) {
+    if (section("cue")) {
         for (const benchclip* c : {&h264long, &proreshd, &mpeg2sd, &ntsc}) {
             std::fprintf(stderr, "accuracy and cue time: %s\n", c->tag.c_str());
             accuracyandcue(*c, paths[c->tag], cachepeak);
         }
     }
-    if (part("playback")) {
+    if (section("playback")) {
         std::fprintf(stderr, "playback\n");
         playback(shortgop, paths[shortgop.tag], cachepeak);
     }
-    if (part("steps")) {
+    if (section("steps")) {
         std::fprintf(stderr, "frame steps\n");
         steps(shortgop, paths[shortgop.tag], cachepeak);
         steps(h264long, paths[h264long.tag], cachepeak);

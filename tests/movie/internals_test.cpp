@@ -1,4 +1,4 @@
-// The movie layer's pieces that need no file: frame index, time scale,
+// The movie layer's workings that need no file: frame index, time scale,
 // clock line and picture cache.
 #include <gtest/gtest.h>
 
