@@ -73,6 +73,19 @@ public:
     // Called on every main-loop tick; delivers whatever work finished since.
     virtual void idle() {}
 
+    // --- the picture, for the movie's view ---
+    // The size the view shows the picture at, so that scaling runs on the
+    // movie's workers; 0 by 0 (the start) means the recorded size.
+    virtual void setpicturesize(int width, int height) { (void)width, (void)height; }
+    // The newest picture made for the view: the frame whose interval holds
+    // time() once it is decoded, until then the frame shown before. False
+    // while there is none. `frametime` is the start of the frame pictured.
+    virtual bool picture(QImage& image, int64_t& frametime) const { (void)image, (void)frametime; return false; }
+    // Called on a worker thread whenever a new picture is ready; it must only
+    // schedule work (the view posts itself a repaint). Empty to stop the calls:
+    // once setpicturehook returns, the previous hook is never called again.
+    virtual void setpicturehook(std::function<void()> hook) { (void)hook; }
+
     // A picture of the frame whose interval holds `time`, made by a decoder of
     // the movie's own that never moves or disturbs playback. `done` runs later
     // on the main thread with the picture (a null image when none can be

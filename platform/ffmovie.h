@@ -1,0 +1,58 @@
+#pragma once
+// The movie over FFmpeg: the clock and the file's structure answer the main
+// thread at once; decoding, scaling, sound and thumbnails run on the movie's
+// own threads, which end after the movie without holding up its owner.
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/movie.h"
+#include "platform/moviecore.h"
+#include "platform/thumbnails.h"
+
+namespace vidrex {
+
+// Figures about a movie's workings, for the benchmarks.
+struct moviestats {
+    size_t cachebytes = 0;
+    size_t cachepeakbytes = 0;
+};
+
+class ffmovie final : public movie {
+public:
+    // Decoded pictures kept per movie.
+    static constexpr size_t defaultcachebudget = size_t(512) << 20;
+
+    explicit ffmovie(movielayout layout, size_t cachebudget = defaultcachebudget);
+    ~ffmovie() override;
+
+    int32_t timescale() const override { return layout_->timescale; }
+    int64_t duration() const override { return layout_->duration; }
+    bool nextvideosample(int64_t from, videosample& found) const override;
+    int width() const override { return layout_->width; }
+    int height() const override { return layout_->height; }
+    std::vector<trackinfo> tracks() const override { return layout_->tracks; }
+
+    int64_t time() const override { return core_->clock.time(); }
+    void settime(int64_t t) override;
+    int32_t rate() const override { return core_->clock.rate(); }
+    void setrate(int32_t rate) override;
+    void setvolume(int volume) override;
+    void idle() override;
+
+    void setpicturesize(int width, int height) override { core_->setpicturesize(width, height); }
+    bool picture(QImage& image, int64_t& frametime) const override;
+    void setpicturehook(std::function<void()> hook) override { core_->setpicturehook(std::move(hook)); }
+    void requestpicture(int64_t time, std::function<void(const QImage&)> done) override;
+
+    moviestats stats() const;
+
+private:
+    std::shared_ptr<const movielayout> layout_;
+    std::shared_ptr<moviecore> core_;
+    std::shared_ptr<thumbnailqueue> thumbnails_;
+    std::shared_ptr<thumbnaildelivery> delivery_;  // main thread only
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vidrex

@@ -1,0 +1,49 @@
+#pragma once
+// Small owners for FFmpeg's objects, and the one way this program opens a
+// file with libavformat. Internal to the movie layer.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace vidrex::ff {
+
+struct formatcloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct codecfreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct framefreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct packetfreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+using format = std::unique_ptr<AVFormatContext, formatcloser>;
+using codec = std::unique_ptr<AVCodecContext, codecfreer>;
+using frame = std::unique_ptr<AVFrame, framefreer>;
+using packet = std::unique_ptr<AVPacket, packetfreer>;
+
+inline frame makeframe() { return frame(av_frame_alloc()); }
+inline packet makepacket() { return packet(av_packet_alloc()); }
+
+// Opens and probes a file; null when it is missing, unreadable or not a
+// media file. FFmpeg's own log is silenced: a file that fails is no message.
+format openfile(const std::string& path);
+
+// A decoder for one stream of an open file; null when there is none for its
+// codec. `threads` 0 lets FFmpeg choose.
+codec opendecoder(const AVStream* stream, int threads);
+
+// Called first on each of the movie's picture threads: they, and the codec
+// threads FFmpeg starts from them, yield to the main thread, which must
+// answer the serial line at once even while every core decodes.
+void asbackgroundthread();
+
+}  // namespace vidrex::ff

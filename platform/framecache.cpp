@@ -1,0 +1,104 @@
+#include "platform/framecache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vidrex {
+
+size_t framecache::sizeof_picture(const AVFrame* f)
+{
+    size_t n = 0;
+    for (const AVBufferRef* b : f->buf)
+        if (b)
+            n += b->size;
+    return n;
+}
+
+int64_t framecache::distance(int64_t frame, int64_t head, int direction)
+{
+    int64_t ahead = direction < 0 ? head - frame : frame - head;
+    if (direction == 0)
+        return ahead < 0 ? -ahead : ahead;
+    // Frames already passed may still serve a step back, but less than those to come.
+    return ahead >= 0 ? ahead : -2 * ahead;
+}
+
+decodedpicture framecache::find(int64_t frame) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = frames_.find(frame);
+    return it == frames_.end() ? nullptr : it->second.picture;
+}
+
+bool framecache::has(int64_t frame) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return frames_.count(frame) != 0;
+}
+
+bool framecache::put(int64_t frame, decodedpicture picture, int64_t head, int direction)
+{
+    size_t size = sizeof_picture(picture.get());
+    int64_t mine = distance(frame, head, direction);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (auto old = frames_.find(frame); old != frames_.end()) {
+        bytes_ -= old->second.bytes;
+        frames_.erase(old);
+    }
+    while (!frames_.empty() && bytes_ + size > budget_) {
+        auto worst = std::max_element(frames_.begin(), frames_.end(), [&](const auto& a, const auto& b) {
+            return distance(a.first, head, direction) < distance(b.first, head, direction);
+        });
+        if (distance(worst->first, head, direction) <= mine)
+            return false;
+        bytes_ -= worst->second.bytes;
+        frames_.erase(worst);
+    }
+    frames_[frame] = entry{std::move(picture), size};
+    bytes_ += size;
+    peak_ = std::max(peak_, bytes_);
+    return true;
+}
+
+void framecache::trim(int64_t head, int direction, int64_t farthest)
+{
+    std::vector<decodedpicture> gone;  // freed after the lock is let go
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = frames_.begin(); it != frames_.end();) {
+        if (distance(it->first, head, direction) > farthest) {
+            bytes_ -= it->second.bytes;
+            gone.push_back(std::move(it->second.picture));
+            it = frames_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int64_t framecache::nearestbetween(int64_t from, int64_t to) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (from <= to) {
+        auto it = frames_.upper_bound(to);
+        if (it == frames_.begin())
+            return -1;
+        --it;
+        return it->first >= from ? it->first : -1;
+    }
+    auto it = frames_.lower_bound(to);
+    return (it != frames_.end() && it->first <= from) ? it->first : -1;
+}
+
+size_t framecache::bytes() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return bytes_;
+}
+
+size_t framecache::peakbytes() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return peak_;
+}
+
+}  // namespace vidrex

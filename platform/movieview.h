@@ -1,0 +1,40 @@
+#pragma once
+// The movie's picture on screen: the frame at the movie's current time,
+// scaled into the widget inside a one-pixel black border. Files dropped on
+// it are handed to `ondrop`.
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/movie.h"
+
+namespace vidrex {
+
+class movieview : public QWidget {
+    Q_OBJECT
+public:
+    explicit movieview(QWidget* parent = nullptr);
+    ~movieview() override;
+
+    // The movie to show; null shows none (black).
+    void setmovie(std::shared_ptr<movie> m);
+
+    // Called with the path of a local file dropped on the view.
+    std::function<void(const std::string& path)> ondrop;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QRect picturerect() const;
+
+    std::shared_ptr<movie> movie_;
+};
+
+}  // namespace vidrex

@@ -1,0 +1,355 @@
+#include "platform/movie.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "tests/movie/moviesupport.h"
+
+namespace vidrex {
+namespace {
+
+using namespace moviesupport;
+
+struct formatcase {
+    testclips::clip clip;
+    int32_t timescale;
+    int64_t frameduration;
+};
+
+void PrintTo(const formatcase& c, std::ostream* out)
+{
+    *out << c.clip.name;
+}
+
+class MovieFormats : public ::testing::TestWithParam<formatcase> {};
+
+// Every kind of compression the deck is fed: the structure reads right, and
+// every change of time shows exactly the frame asked for, keyframes, frames
+// deep in a long GOP, B-frames, first and last frames alike.
+TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
+{
+    const formatcase& c = GetParam();
+    std::string path = theclips().path(c.clip);
+    ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << c.clip.name;
+    auto m = openmovie(path);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->timescale(), c.timescale);
+    EXPECT_EQ(m->width(), c.clip.width);
+    EXPECT_EQ(m->height(), c.clip.height);
+    EXPECT_EQ(m->duration(), c.frameduration * c.clip.frames);
+
+    videosample first, second;
+    ASSERT_TRUE(m->nextvideosample(0, first));
+    EXPECT_EQ(first.time, 0);
+    EXPECT_EQ(first.duration, c.frameduration);
+    ASSERT_TRUE(m->nextvideosample(first.time + 1, second));
+    EXPECT_EQ(second.time, c.frameduration);
+    videosample none;
+    EXPECT_FALSE(m->nextvideosample((c.clip.frames - 1) * c.frameduration + 1, none));
+
+    const int last = c.clip.frames - 1;
+    std::mt19937 random(7);
+    std::vector<int> targets{3, 0, last, 1, last - 1, c.clip.frames / 2, 2};
+    for (int i = 0; i < 6; ++i)
+        targets.push_back(std::uniform_int_distribution<int>(0, last)(random));
+    for (int frame : targets) {
+        // Anywhere inside the frame's interval shows the frame.
+        int64_t t = frame * c.frameduration + (frame % 2 ? c.frameduration - 1 : 0);
+        m->settime(t);
+        EXPECT_EQ(m->time(), t);
+        EXPECT_TRUE(showsframe(*m, frame)) << c.clip.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MovieFormats,
+                         ::testing::Values(formatcase{h264(), 12800, 512}, formatcase{mpeg2ps(), 90000, 3600},
+                                           formatcase{h264ntsc(), 30000, 1001}, formatcase{prores(), 12800, 512},
+                                           formatcase{dnxhr(), 12800, 512}, formatcase{mjpeg(), 12800, 512},
+                                           formatcase{mpeg4(), 12800, 512}),
+                         [](const auto& info) {
+                             std::string n = info.param.clip.name;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(Movie, TimeReadsBackExactlyAndHoldsAtBothEnds)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    const int64_t end = m->duration();
+    for (int64_t t : {int64_t(0), int64_t(1), int64_t(12345), end - 1, end}) {
+        m->settime(t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(m->time(), t);
+    }
+    m->settime(-100);
+    EXPECT_EQ(m->time(), 0);
+    m->settime(end + 100);
+    EXPECT_EQ(m->time(), end);
+
+    // Shuttle into each end: the time stops there, no looping.
+    m->settime(end - 512);
+    m->setrate(maxrate);
+    EXPECT_TRUE(waitfor([&] { return m->time() == end; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m->time(), end);
+    m->setrate(-maxrate);
+    EXPECT_TRUE(waitfor([&] { return m->time() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m->time(), 0);
+    m->stop();
+}
+
+TEST(Movie, RateIsHeldWithinSixtyFourTimesEitherWay)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    struct {
+        int32_t asked, held;
+    } cases[] = {{655, 655},           {-655, -655},         {normalrate, normalrate}, {-normalrate, -normalrate},
+                 {maxrate, maxrate},   {maxrate + 1, maxrate}, {-maxrate - 1, -maxrate}, {INT32_MAX, maxrate},
+                 {INT32_MIN, -maxrate}, {0, 0}};
+    for (const auto& c : cases) {
+        m->setrate(c.asked);
+        EXPECT_EQ(m->rate(), c.held) << c.asked;
+    }
+    m->play();
+    EXPECT_EQ(m->rate(), normalrate);
+    m->stop();
+    EXPECT_EQ(m->rate(), 0);
+}
+
+// Playing moves the time at the rate from a monotonic clock; stopping leaves
+// the picture on exactly the frame at the time where it stopped.
+TEST(Movie, PlaybackAdvancesTheTimeForwardAndBackward)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    const int64_t second = m->timescale();
+    for (int32_t rate : {normalrate, -normalrate}) {
+        const int64_t from = m->duration() / 2;
+        m->settime(from);
+        auto started = std::chrono::steady_clock::now();
+        m->setrate(rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int64_t now = m->time();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        m->stop();
+        int64_t moved = rate > 0 ? now - from : from - now;
+        EXPECT_GE(moved, int64_t(0.29 * second)) << rate;
+        EXPECT_LE(moved, int64_t(elapsed * second) + 1) << rate;
+        int64_t stoppedat = m->time();
+        EXPECT_EQ(m->time(), stoppedat);
+        EXPECT_TRUE(showsframe(*m, int(stoppedat / 512))) << rate;
+    }
+}
+
+// Whatever the movie was doing, once it stops the picture is exactly the
+// frame at its time: nothing stale from shuttling or jogging stays up.
+TEST(Movie, AfterAnyMotionTheStillPictureIsTheFrameAtTheTime)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    const int32_t rates[] = {maxrate, -maxrate, 10 * normalrate, -10 * normalrate, 655, -655, 3 * normalrate / 2};
+    for (int32_t rate : rates) {
+        m->settime(m->duration() / 2 + 100);
+        m->setrate(rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        m->stop();
+        int64_t at = m->time();
+        EXPECT_TRUE(showsframe(*m, int(std::min<int64_t>(at, m->duration() - 1) / 512))) << "rate " << rate;
+    }
+    m->settime(m->duration());
+    EXPECT_TRUE(showsframe(*m, 59)) << "the end shows the last frame";
+}
+
+// While playing backwards the picture never shows a frame later than one
+// already shown: no stale picture from before the change of direction.
+TEST(Movie, ReversePlayShowsFramesInDescendingOrder)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    m->settime(50 * 512);
+    ASSERT_TRUE(showsframe(*m, 50));
+    m->setrate(-2 * normalrate);
+    int lowest = 50;
+    bool ordered = true;
+    waitfor([&] {
+        shown s = shownpicture(*m);
+        if (s.number > lowest)
+            ordered = false;
+        lowest = std::min(lowest, s.number);
+        return m->time() == 0;
+    });
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(showsframe(*m, 0));
+}
+
+// Jog by single frames both ways across keyframe boundaries (GOP 12 with B-frames).
+TEST(Movie, FrameStepsBothWaysShowEachFrame)
+{
+    auto m = openmovie(theclips().path(mpeg2ps()));
+    ASSERT_TRUE(m);
+    const int64_t d = 3600;
+    for (int frame = 30; frame >= 10; --frame) {
+        m->settime(frame * d);
+        ASSERT_TRUE(showsframe(*m, frame));
+    }
+    for (int frame = 20; frame <= 40; ++frame) {
+        m->settime(frame * d);
+        ASSERT_TRUE(showsframe(*m, frame));
+    }
+}
+
+TEST(Movie, PicturesOfFramesLeaveThePlayingMovieAlone)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    m->settime(10 * 512);
+    ASSERT_TRUE(showsframe(*m, 10));
+    std::map<int, int> got;
+    const int asked[] = {40, 5, 33, 59, 0};
+    for (int frame : asked)
+        m->requestpicture(frame * 512 + 100, [&got, frame](const QImage& image) {
+            got[frame] = testclips::framenumber(image);
+            EXPECT_EQ(image.size(), QSize(256, 144));
+        });
+    ASSERT_TRUE(waitfor([&] { return got.size() == std::size(asked); }));
+    for (int frame : asked)
+        EXPECT_EQ(got[frame], frame);
+    EXPECT_EQ(m->time(), 10 * 512);
+    EXPECT_EQ(shownpicture(*m).number, 10);
+}
+
+TEST(Movie, PicturesAskedForByAClosedMovieNeverArrive)
+{
+    int delivered = 0;
+    {
+        auto m = openmovie(theclips().path(prores()));
+        ASSERT_TRUE(m);
+        for (int i = 0; i < 5; ++i)
+            m->requestpicture(i * 512, [&](const QImage&) { ++delivered; });
+    }
+    waitfor([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(delivered, 0);
+}
+
+TEST(Movie, WhatIsNoMovieOpensAsNone)
+{
+    const auto& folder = theclips().folder();
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return (folder / name).string();
+    };
+    std::string random(4096, '\0');
+    std::mt19937 gen(3);
+    for (char& c : random)
+        c = char(gen());
+    std::string whole;
+    {
+        std::ifstream in(theclips().path(h264()), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::create_directories(folder / "folder.mov");
+    const std::string paths[] = {
+        (folder / "absent.mov").string(),
+        (folder / "folder.mov").string(),
+        write("empty.mov", ""),
+        write("text.mov", "This is not a movie.\nJust some lines of text.\n"),
+        write("noise.mpg", random),
+        write("truncated.mp4", whole.substr(0, whole.size() / 3)),  // its index sits at the end
+        write("notes.txt", "cue 1\ncue 2\n"),
+    };
+    for (const auto& p : paths) {
+        EXPECT_EQ(openmovie(p), nullptr) << p;
+        EXPECT_FALSE(readtracks(p).has_value()) << p;
+    }
+}
+
+TEST(Movie, SoundOnlyMoviesOpenAndPlay)
+{
+    struct {
+        std::string name;
+        std::vector<std::string> codec;
+    } cases[] = {{"tone.wav", {"-c:a", "pcm_s16le"}}, {"tone.m4a", {"-c:a", "aac"}}};
+    for (const auto& c : cases) {
+        std::string path = theclips().soundpath(c.name, 2.0, c.codec);
+        auto m = openmovie(path);
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_EQ(m->timescale(), 48000);
+        EXPECT_NEAR(double(m->duration()), 2.0 * 48000, 48000 * 0.05) << c.name;
+        EXPECT_EQ(m->width(), 0);
+        EXPECT_EQ(m->height(), 0);
+        videosample s;
+        EXPECT_FALSE(m->nextvideosample(0, s));
+        auto tracks = m->tracks();
+        ASSERT_EQ(tracks.size(), 1u);
+        EXPECT_EQ(tracks[0].mediatype, "soun");
+        EXPECT_EQ(tracks[0].samplerate, 48000);
+        EXPECT_EQ(tracks[0].channels, 2);
+
+        m->setvolume(128);
+        m->play();
+        EXPECT_TRUE(waitfor([&] { return m->time() > 48000 / 4; })) << c.name;
+        m->stop();
+        bool answered = false;
+        QImage picture;
+        m->requestpicture(0, [&](const QImage& image) {
+            answered = true;
+            picture = image;
+        });
+        EXPECT_TRUE(waitfor([&] { return answered; }));
+        EXPECT_TRUE(picture.isNull());
+    }
+}
+
+// Sound plays beside the picture at normal speed and trims, and the clock
+// goes on exactly the same.
+TEST(Movie, MovieWithSoundPlaysAtEveryRate)
+{
+    auto m = openmovie(theclips().path(withsound()));
+    ASSERT_TRUE(m);
+    for (int32_t rate : {normalrate, normalrate * 21 / 20, 70000, 2 * normalrate, -normalrate}) {
+        m->settime(m->duration() / 2);
+        m->setrate(rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        EXPECT_NE(m->time(), m->duration() / 2) << rate;
+        m->setvolume(rate == normalrate ? 0 : 256);
+    }
+    m->stop();
+    int64_t at = m->time();
+    EXPECT_TRUE(showsframe(*m, int(at / 512)));
+}
+
+TEST(Movie, TracksDescribeTheFile)
+{
+    auto tracks = readtracks(theclips().path(withsound()));
+    ASSERT_TRUE(tracks.has_value());
+    ASSERT_EQ(tracks->size(), 2u);
+    const trackinfo& v = (*tracks)[0];
+    EXPECT_EQ(v.mediatype, "vide");
+    EXPECT_EQ(v.codec, "avc1");
+    EXPECT_DOUBLE_EQ(v.framerate, 25.0);
+    EXPECT_EQ(v.depth, 24);
+    EXPECT_EQ(v.frameduration, 512);
+    const trackinfo& a = (*tracks)[1];
+    EXPECT_EQ(a.mediatype, "soun");
+    EXPECT_EQ(a.codec, "twos");
+    EXPECT_EQ(a.samplerate, 48000);
+    EXPECT_EQ(a.samplesize, 16);
+    EXPECT_EQ(a.channels, 2);
+
+    auto ps = readtracks(theclips().path(mpeg2ps()));
+    ASSERT_TRUE(ps.has_value());
+    ASSERT_EQ(ps->size(), 1u);
+    EXPECT_EQ((*ps)[0].codec, "m2v1");
+    EXPECT_EQ((*ps)[0].frameduration, 3600);
+
+    auto m = openmovie(theclips().path(withsound()));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->tracks().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vidrex

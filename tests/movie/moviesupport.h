@@ -1,0 +1,170 @@
+#pragma once
+// What the movie tests share: the clips, made once per test binary, and
+// waiting for a movie's workers without timing them.
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/movie.h"
+#include "tests/movie/testclips.h"
+#include "tests/support/tempfolder.h"
+
+namespace vidrex::moviesupport {
+
+// Generous: the sanitizer build on a two-core machine is slow, and these only
+// bound how long a broken movie layer takes to fail.
+constexpr auto eventually = std::chrono::seconds(30);
+
+// Pumps the main thread's events until `done` holds; false when it never did.
+inline bool waitfor(const std::function<bool()>& done, std::chrono::milliseconds limit = eventually)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The number carried by the picture the movie now offers its view, and the
+// start of the frame it says it is; -1 for both while there is none.
+struct shown {
+    int number = -1;
+    int64_t frametime = -1;
+};
+
+inline shown shownpicture(const movie& m)
+{
+    QImage image;
+    shown s;
+    if (m.picture(image, s.frametime))
+        s.number = testclips::framenumber(image);
+    return s;
+}
+
+inline int64_t framestart(const movie& m, int64_t frame)
+{
+    videosample s;
+    int64_t t = 0;
+    for (int64_t k = 0; k <= frame; ++k) {
+        if (!m.nextvideosample(t, s))
+            return -1;
+        t = s.time + (k < frame ? s.duration : 0);
+    }
+    return s.time;
+}
+
+// Waits until the movie offers the picture of `frame`, and answers whether
+// the picture carries that number.
+inline ::testing::AssertionResult showsframe(const movie& m, int frame)
+{
+    int64_t start = framestart(m, frame);
+    if (!waitfor([&] { return shownpicture(m).frametime == start; }))
+        return ::testing::AssertionFailure() << "frame " << frame << " never shown; showing "
+                                             << shownpicture(m).number;
+    int got = shownpicture(m).number;
+    if (got != frame)
+        return ::testing::AssertionFailure() << "asked for frame " << frame << ", picture carries " << got;
+    return ::testing::AssertionSuccess();
+}
+
+// The clips every movie test uses. Made once in the build's test artefacts
+// and shared by every test process (each test runs in a process of its
+// own), or once per process in a folder that goes at exit when the tests
+// run outside the build.
+class clips {
+public:
+    clips()
+    {
+        // Sound goes to SDL's dummy device, which plays in real time, so the
+        // sound path runs here as it does with a sound card.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (const char* artefacts = std::getenv("VIDREX_TEST_ARTEFACTS")) {
+            shared_ = std::filesystem::path(artefacts) / "movieclips";
+            std::error_code ec;
+            std::filesystem::create_directories(shared_, ec);
+            if (ec)
+                shared_.clear();
+        }
+    }
+
+    // Makes the clip the first time it is asked for.
+    std::string path(const testclips::clip& c)
+    {
+        auto it = made_.find(c.name);
+        if (it == made_.end())
+            it = made_.emplace(c.name, testclips::make(clipfolder(), c).string()).first;
+        return it->second;
+    }
+    std::string soundpath(const std::string& name, double seconds, const std::vector<std::string>& codec)
+    {
+        auto it = made_.find(name);
+        if (it == made_.end())
+            it = made_.emplace(name, testclips::makesound(clipfolder(), name, seconds, codec).string()).first;
+        return it->second;
+    }
+    // A folder for a test's own files.
+    const std::filesystem::path& folder() const { return folder_.path(); }
+
+private:
+    const std::filesystem::path& clipfolder() const { return shared_.empty() ? folder_.path() : shared_; }
+
+    tempfolder folder_;
+    std::filesystem::path shared_;
+    std::map<std::string, std::string> made_;
+};
+
+inline clips& theclips()
+{
+    static clips c;
+    return c;
+}
+
+// The clips, by what they stand for.
+inline testclips::clip h264()
+{
+    return {"h264.mp4", 256, 144, "25", 60, {"-c:v", "libx264", "-g", "25", "-bf", "3", "-pix_fmt", "yuv420p"}};
+}
+inline testclips::clip mpeg2ps()
+{
+    return {"mpeg2.mpg", 256, 144, "25", 60, {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-b:v", "2M", "-f", "mpeg"}};
+}
+inline testclips::clip h264ntsc()
+{
+    return {"ntsc.mov", 256, 144, "30000/1001", 60, {"-c:v", "libx264", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"}};
+}
+inline testclips::clip prores()
+{
+    return {"prores.mov", 256, 144, "25", 30, {"-c:v", "prores_ks", "-profile:v", "2"}};
+}
+inline testclips::clip dnxhr()
+{
+    return {"dnxhr.mov", 256, 144, "25", 30, {"-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"}};
+}
+inline testclips::clip mjpeg()
+{
+    return {"mjpeg.mov", 256, 144, "25", 30, {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"}};
+}
+inline testclips::clip mpeg4()
+{
+    return {"mpeg4.mov", 256, 144, "25", 40, {"-c:v", "mpeg4", "-g", "12", "-bf", "2", "-q:v", "4"}};
+}
+inline testclips::clip withsound()
+{
+    testclips::clip c{"sound.mov", 256, 144, "25", 50, {"-c:v", "libx264", "-g", "10", "-pix_fmt", "yuv420p"}};
+    c.sound = true;
+    c.soundcodec = {"-c:a", "pcm_s16be"};
+    return c;
+}
+
+}  // namespace vidrex::moviesupport

@@ -1,0 +1,121 @@
+#include "platform/movieview.h"
+
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
+
+#include <gtest/gtest.h>
+
+#include "tests/movie/moviesupport.h"
+
+namespace vidrex {
+namespace {
+
+using namespace moviesupport;
+
+TEST(MovieView, ShowsTheFrameAtTheTimeScaledInsideItsBorder)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    movieview view;
+    view.resize(402, 302);
+    view.setmovie(m);
+    for (int frame : {7, 44, 12}) {
+        m->settime(frame * 512 + 3);
+        ASSERT_TRUE(waitfor([&] {
+            QImage shot = view.grab().toImage();
+            return testclips::framenumber(shot, QRect(1, 1, 400, 300)) == frame;
+        })) << frame;
+    }
+    QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(402, 302));
+    for (QPoint p : {QPoint(0, 0), QPoint(401, 150), QPoint(200, 301), QPoint(0, 200)})
+        EXPECT_EQ(shot.pixel(p) & 0xffffff, 0u) << p.x() << "," << p.y();
+    // The picture is made at the view's size, not scaled while painting.
+    QImage picture;
+    int64_t frametime = 0;
+    ASSERT_TRUE(m->picture(picture, frametime));
+    EXPECT_EQ(picture.size(), QSize(400, 300));
+
+    view.resize(202, 122);
+    ASSERT_TRUE(waitfor([&] {
+        view.grab();  // a hidden widget learns its new size when it is drawn
+        QImage p;
+        int64_t t = 0;
+        return m->picture(p, t) && p.size() == QSize(200, 120);
+    }));
+    EXPECT_EQ(testclips::framenumber(view.grab().toImage(), QRect(1, 1, 200, 120)), 12);
+}
+
+TEST(MovieView, WithoutAMovieItIsBlack)
+{
+    movieview view;
+    view.resize(100, 80);
+    view.setmovie(nullptr);
+    QImage shot = view.grab().toImage();
+    for (QPoint p : {QPoint(0, 0), QPoint(50, 40), QPoint(99, 79)})
+        EXPECT_EQ(shot.pixel(p) & 0xffffff, 0u);
+}
+
+TEST(MovieView, OutlivesAndSurvivesItsMovie)
+{
+    auto view = std::make_unique<movieview>();
+    view->resize(100, 80);
+    {
+        auto m = openmovie(theclips().path(mjpeg()));
+        ASSERT_TRUE(m);
+        view->setmovie(m);
+        m->settime(5 * 512);
+        waitfor([&] { return shownpicture(*m).number == 5; });
+        view.reset();  // the view goes first, its movie plays on
+        m->play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    waitfor([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// Drops reach the view as the window system delivers them: a drag entering it, then the drop.
+void drop(movieview& view, const QMimeData& data)
+{
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drop);
+}
+
+TEST(MovieView, HandsOnLocalFilesDroppedOnIt)
+{
+    movieview view;
+    view.resize(100, 80);
+    std::vector<std::string> dropped;
+    view.ondrop = [&](const std::string& path) { dropped.push_back(path); };
+    struct {
+        QList<QUrl> urls;
+        bool taken;
+    } cases[] = {
+        {{QUrl::fromLocalFile("/movies/clip one.mov")}, true},
+        {{QUrl("https://example.com/clip.mov")}, false},
+        {{QUrl("https://example.com/a.mov"), QUrl::fromLocalFile("/movies/b.mpg")}, true},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        dropped.clear();
+        QMimeData data;
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        else
+            data.setText("just text");
+        drop(view, data);
+        EXPECT_EQ(dropped.size(), c.taken ? 1u : 0u);
+    }
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile("/movies/clip one.mov")});
+    drop(view, one);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0], "/movies/clip one.mov");
+}
+
+}  // namespace
+}  // namespace vidrex
