@@ -1,0 +1,52 @@
+#include "player/playerwidget.h"
+
+#include <QPalette>
+
+namespace vidrex {
+
+playerwidget::playerwidget(QWidget* parent) : QWidget(parent)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setGeometry(32, 32, 479, 421);
+    // Where the picture stands until the first layout places it.
+    view.setGeometry(27, 0, 326, 288);
+}
+
+viewrect playerwidget::container() const
+{
+    return {x(), y(), width(), height()};
+}
+
+void playerwidget::setcontainer(const viewrect& r)
+{
+    setGeometry(r.left, r.top, r.width, r.height);
+}
+
+viewrect playerwidget::picture() const
+{
+    return {view.x(), view.y(), view.width(), view.height()};
+}
+
+void playerwidget::setpicture(const viewrect& r)
+{
+    view.setGeometry(r.left, r.top, r.width, r.height);
+}
+
+void playerwidget::setmovie(std::shared_ptr<movie> m)
+{
+    view.setmovie(std::move(m));
+}
+
+void playerwidget::setdrophandler(std::function<void(const std::optional<std::string>& file)> handler)
+{
+    // The view takes only drops that carry a local file.
+    view.ondrop = [handler = std::move(handler)](const std::string& path) {
+        if (handler)
+            handler(path);
+    };
+}
+
+}  // namespace vidrex
