@@ -1,8 +1,6 @@
 #include "controls/dkkey.h"
 
 #include "common/dkutil.h"
-#include "common/textcase.h"
-#include "controls/keycaption.h"
 #include "platform/graphics.h"
 
 namespace vidrex {
@@ -17,15 +15,9 @@ void dkkey::applylayoutvalues()
     deltay = -5;
 }
 
-void dkkey::Event_Paint()
-{
-    redraw();
-}
-
 void dkkey::Event_Open()
 {
-    if (surface)
-        textsize = height() * 4 / 7;
+    sizetext();
 }
 
 bool dkkey::Event_MouseDown(int x, int y)
@@ -46,31 +38,14 @@ void dkkey::redraw()
         graphics g(picture);
         // Face and outline span w - 1 by h - 1 pixels, leaving the last
         // column and row to whatever lies behind the key.
-        g.setforecolor(lit ? litcolor : offcolor);
+        g.setforecolor(facecolor());
         g.fillroundrect(0, 0, w - 1, h - 1, 6, 6);
-
-        if (!caption.empty()) {
-            g.setforecolor(lit ? TextLitcolor : TextOffColor);
-            g.settextfont(Textfont);
-            g.settextsize(textsize);
-            g.setbold(Bold);
-            g.setunderline(underline);
-            g.setitalic(Italic);
-            drawkeycaption(g, caption, w, h, deltay);
-        }
+        drawcaption(g, deltay);
 
         g.setforecolor(0x000000);
         g.drawroundrect(0, 0, w - 1, h - 1, 6, 6);
     }
     surface->present(picture);
-}
-
-void dkkey::setcaption(const std::string& s)
-{
-    if (sametext(s, caption))
-        return;
-    caption = s;
-    redraw();
 }
 
 void dkkey::setlit(bool b)
@@ -81,21 +56,12 @@ void dkkey::setlit(bool b)
     redraw();
 }
 
-void dkkey::setcolor(const std::string& name)
-{
-    if (sametext(name, "red")) {
-        litcolor = 0xFF0000;
-        TextLitcolor = 0xFFFFFF;
-    }
-    redraw();
-}
-
 void dkkey::setheight(int32_t h)
 {
     if (!surface)
         return;
     surface->setheight(h);
-    textsize = height() * 4 / 7;
+    sizetext();
 }
 
 void dkkey::tag2caption()

@@ -10,24 +10,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/drawsurface.h"
+#include "controls/keyface.h"
 
 namespace vidrex {
 
-class dkkey : public drawncontrol {
+class dkkey : public keyface {
 public:
-    color litcolor = 0x00FF40;
-    color offcolor = 0xD0D0D0;
-    bool lit = false;
-    std::string caption = "Caption";
-    std::string Textfont = "tahoma";
-    color TextLitcolor = 0x000000;
-    color TextOffColor = 0x000000;
-    int32_t textsize = 12;
-    bool Bold = true;
-    bool underline = false;
-    bool Italic = false;
+    dkkey() { caption = "Caption"; }
+
     // Vertical shift of the caption's baseline; every redraw sets it from
     // the height.
     int32_t deltay = -5;
@@ -39,13 +29,10 @@ public:
     // The values every window layout gives its drawn keys.
     void applylayoutvalues();
 
-    void Event_Paint() override;
     void Event_Open() override;
     bool Event_MouseDown(int x, int y) override;
-    void redraw();
-    void setcaption(const std::string& s);
+    void redraw() override;
     void setlit(bool b);
-    void setcolor(const std::string& name);
     void setheight(int32_t h);
     void tag2caption();
 };
