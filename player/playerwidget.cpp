@@ -1,6 +1,9 @@
 #include "player/playerwidget.h"
 
 #include <QPalette>
+#include <algorithm>
+
+#include "player/dkmovieplayer.h"
 
 namespace vidrex {
 
@@ -11,8 +14,7 @@ playerwidget::playerwidget(QWidget* parent) : QWidget(parent)
     setPalette(p);
     setAutoFillBackground(true);
     setGeometry(32, 32, 479, 421);
-    // Where the picture stands until the first layout places it.
-    view.setGeometry(27, 0, 326, 288);
+    setpicture(placed);
 }
 
 viewrect playerwidget::container() const
@@ -27,12 +29,15 @@ void playerwidget::setcontainer(const viewrect& r)
 
 viewrect playerwidget::picture() const
 {
-    return {view.x(), view.y(), view.width(), view.height()};
+    return placed;
 }
 
+// The movie fills the picture without the strip, so its proportions stay
+// as the layout computed them.
 void playerwidget::setpicture(const viewrect& r)
 {
-    view.setGeometry(r.left, r.top, r.width, r.height);
+    placed = r;
+    view.setGeometry(r.left, r.top, r.width, std::max(0, r.height - dkmovieplayer::heightadjust));
 }
 
 void playerwidget::setmovie(std::shared_ptr<movie> m)

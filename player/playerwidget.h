@@ -23,6 +23,9 @@ public:
 
 private:
     movieview view{this};
+    // The picture control as the layout placed it: the picture itself and,
+    // below it, the strip the layout adds for a controller, which stays black.
+    viewrect placed{27, 0, 326, 288};
 };
 
 }  // namespace vidrex

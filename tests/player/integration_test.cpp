@@ -466,3 +466,22 @@ TEST_F(PlayerOverMovies, AMovieOpenedDuringPlayStartsStillOnItsFirstFrame)
 
 }  // namespace
 }  // namespace vidrex
+
+namespace vidrex {
+namespace {
+
+// At its recorded size the picture keeps the movie's proportions: the strip
+// the layout adds below it for a controller is not part of the picture.
+TEST_F(PlayerOverMovies, TheRecordedSizeShowsThePictureUnstretched)
+{
+    auto m = open(h264());
+    ASSERT_TRUE(m);
+    const viewrect control = widget.picture();
+    EXPECT_EQ(control.width, m->width());
+    EXPECT_EQ(control.height, m->height() + dkmovieplayer::heightadjust);
+    const QRect shown = widget.MoviePlayer1().geometry();
+    EXPECT_EQ(shown, QRect(control.left, control.top, m->width(), m->height()));
+}
+
+}  // namespace
+}  // namespace vidrex
