@@ -94,6 +94,16 @@ bool ffmovie::picture(QImage& image, int64_t& frametime) const
     return true;
 }
 
+bool ffmovie::pictureready() const
+{
+    if (layout_->videostream < 0)
+        return true;
+    // The presenter's own choice of frame: the one at the time, held short
+    // of the part of the file that cannot be decoded.
+    const int64_t head = std::min(layout_->frames.frameat(time()), core_->decodableend.load() - 1);
+    return head < 0 || core_->publishedframe() == head;
+}
+
 void ffmovie::requestpicture(int64_t time, std::function<void(const QImage&)> done)
 {
     delivery_->ask(layout_->frames.frameat(time), std::move(done));

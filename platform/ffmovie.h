@@ -42,6 +42,7 @@ public:
 
     void setpicturesize(int width, int height) override { core_->setpicturesize(width, height); }
     bool picture(QImage& image, int64_t& frametime) const override;
+    bool pictureready() const override;
     void setpicturehook(std::function<void()> hook) override { core_->setpicturehook(std::move(hook)); }
     void requestpicture(int64_t time, std::function<void(const QImage&)> done) override;
 

@@ -81,6 +81,11 @@ public:
     // time() once it is decoded, until then the frame shown before. False
     // while there is none. `frametime` is the start of the frame pictured.
     virtual bool picture(QImage& image, int64_t& frametime) const { (void)image, (void)frametime; return false; }
+    // Whether picture() offers the frame at time() (or, past what the file
+    // lets decode, its last decodable frame), or the movie has no picture
+    // to offer: a locate has arrived only once this holds. A change of time
+    // to another frame makes it false until the workers have made its picture.
+    virtual bool pictureready() const { return true; }
     // Called on a worker thread whenever a new picture is ready; it must only
     // schedule work (the view posts itself a repaint). Empty to stop the calls:
     // once setpicturehook returns, the previous hook is never called again.

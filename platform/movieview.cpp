@@ -65,10 +65,11 @@ void movieview::resizeEvent(QResizeEvent* event)
     }
 }
 
+// Painting runs on the main thread, which answers the serial line: a 1080p
+// picture is copied once, and black goes only where no picture lies.
 void movieview::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
     QImage image;
     int64_t frametime = 0;
     if (movie_ && movie_->picture(image, frametime) && !image.isNull()) {
@@ -79,6 +80,8 @@ void movieview::paintEvent(QPaintEvent*)
             p.drawImage(target.topLeft(), image);
         else
             p.drawImage(target, image);  // the movie is still scaling to a new size
+    } else {
+        p.fillRect(rect(), Qt::black);
     }
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

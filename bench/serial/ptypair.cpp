@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -25,22 +24,25 @@ using steady = std::chrono::steady_clock;
 
 // Enough rounds for the caches, the scheduler and the tty buffers to settle.
 constexpr int warmuprounds = 200;
+// A reply later than this counts as lost.
+constexpr int replylimitms = 1000;
 
-// Reads until `count` bytes have come; false when they do not come within a
-// second or the line fails.
-bool readexactly(int fd, size_t count)
+// Reads until `count` bytes have come; false when they do not come within
+// the limit or the line fails.
+bool readexactly(int fd, size_t count, std::string& into)
 {
     char chunk[256];
     while (count > 0) {
         ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, count));
         if (n > 0) {
+            into.append(chunk, static_cast<size_t>(n));
             count -= static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd waiting{fd, POLLIN, 0};
-        if (poll(&waiting, 1, 1000) <= 0)
+        if (poll(&waiting, 1, replylimitms) <= 0)
             return false;
     }
     return true;
@@ -57,7 +59,7 @@ bool writeall(int fd, std::string_view bytes)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd room{fd, POLLOUT, 0};
-        if (poll(&room, 1, 1000) <= 0)
+        if (poll(&room, 1, replylimitms) <= 0)
             return false;
     }
     return true;
@@ -71,49 +73,74 @@ double percentile(const std::vector<double>& sorted, double p)
 
 }  // namespace
 
-roundtrips measureroundtrips(int controller, std::string_view request, size_t replysize, int count)
+roundtrips summarise(std::vector<double> micros)
 {
-    std::vector<double> micros;
-    micros.reserve(static_cast<size_t>(count));
-    for (int round = -warmuprounds; round < count; ++round) {
-        auto start = steady::now();
-        if (!writeall(controller, request) || !readexactly(controller, replysize))
-            break;
-        if (round >= 0)
-            micros.push_back(std::chrono::duration<double, std::micro>(steady::now() - start).count());
-    }
     if (micros.empty())
         return {};
     std::sort(micros.begin(), micros.end());
     return {percentile(micros, 0.5), percentile(micros, 0.99), micros.back()};
 }
 
+double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply)
+{
+    reply.clear();
+    if (!writeall(controller, request))
+        return -1;
+    auto written = steady::now();
+    if (!readexactly(controller, replysize, reply))
+        return -1;
+    return std::chrono::duration<double, std::micro>(steady::now() - written).count();
+}
+
+roundtrips measureroundtrips(int controller, std::string_view request, size_t replysize, int count)
+{
+    std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(count));
+    std::string reply;
+    for (int round = -warmuprounds; round < count; ++round) {
+        double took = roundtrip(controller, request, replysize, reply);
+        if (took < 0)
+            break;
+        if (round >= 0)
+            micros.push_back(took);
+    }
+    return summarise(std::move(micros));
+}
+
+int openraw(const std::string& device)
+{
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+void echountilhangup(int device)
+{
+    char chunk[256];
+    for (;;) {
+        ssize_t n = ::read(device, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // 0 or EIO: the far end has hung up.
+        if (n <= 0 || !writeall(device, std::string_view(chunk, static_cast<size_t>(n))))
+            return;
+    }
+}
+
 roundtrips bareecho(int count, size_t requestsize)
 {
     pseudoterminal line;
-    int device = ::open(line.device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int device = openraw(line.device());
     if (device < 0)
         throw std::runtime_error("cannot open " + line.device());
-    termios t{};
-    tcgetattr(device, &t);
-    cfmakeraw(&t);
-    tcsetattr(device, TCSANOW, &t);
-
-    std::atomic<bool> stop{false};
-    std::thread responder([&] {
-        char chunk[256];
-        while (!stop) {
-            pollfd waiting{device, POLLIN, 0};
-            if (poll(&waiting, 1, 10) <= 0)
-                continue;
-            ssize_t n = ::read(device, chunk, sizeof chunk);
-            if (n <= 0 || !writeall(device, std::string_view(chunk, static_cast<size_t>(n))))
-                break;
-        }
-    });
-
+    std::thread responder([device] { echountilhangup(device); });
     roundtrips figures = measureroundtrips(line.far(), std::string(requestsize, '\x20'), requestsize, count);
-    stop = true;
+    line.hangup();
     responder.join();
     ::close(device);
     return figures;

@@ -182,7 +182,7 @@ TEST_F(TransportWindow, TportsizeZeroOpensItHidden)
     config::putconfig("Tportsize", 0);
     Transport& t = rig.open();
     EXPECT_FALSE(t.isVisible());
-    EXPECT_TRUE(t.Seriala.devicename() == rig.line.device());
+    EXPECT_TRUE(t.Seriala.devicename() == rig.link.string());
     EXPECT_TRUE(rig.portopen()) << "a hidden window still serves the line";
 }
 

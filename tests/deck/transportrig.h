@@ -5,11 +5,16 @@
 //   - the player's tallychange goes to Transport.settally, newgotof and
 //     newrvsflag to tpoz.updgotof and tpoz.updreversef, and the position the
 //     player pushes to tpoz.setframes;
-//   - main.xpoll counts and runs one player poll.
-// The movie layer is passed in, so that the same rig runs over a scripted
-// movie and over real movie files.
+//   - main.xpoll counts and runs one player poll;
+//   - the main window's 40 ms timer, once started, runs the player's poll
+//     and the movie's idle call.
+// The movie layer and the player's place on screen are passed in, so that
+// the same rig runs over a scripted movie with a recorded view and over
+// real movie files shown in the real view.
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +31,7 @@
 #include "tests/player/playerfixture.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/pseudoterminal.h"
+#include "tests/support/tempfolder.h"
 
 namespace vidrex {
 
@@ -69,14 +75,17 @@ struct shellhost : fakehost {
 
 class transportrig {
 public:
-    explicit transportrig(movieopener opener)
-        : player(view, host, std::move(opener), [](const std::string&) { return std::nullopt; })
+    // `onscreen`, when given, must outlive the rig; without it the player's
+    // place is recorded in `scripted`.
+    explicit transportrig(movieopener opener, playerview* onscreen = nullptr)
+        : view(onscreen ? *onscreen : scripted),
+          player(view, host, std::move(opener), [](const std::string&) { return std::nullopt; })
     {
         dkutil::tcstd = 0;
         dkutil::tczero = 0;
         dkutil::frmoffset = 0;
-        const std::string device = line.device();
-        setserialdevicelister([device] { return std::vector<std::string>{device}; });
+        std::filesystem::create_symlink(line.device(), link);
+        setserialdevicelister([device = link.string()] { return std::vector<std::string>{device}; });
         neighbours.player = &player;
         Transport::setneighbours(&neighbours);
         player.tallychange = [this](int32_t state) {
@@ -95,10 +104,12 @@ public:
             if (transport)
                 transport->tpoz.setframes(frames);
         };
+        QObject::connect(&mainloop, &QTimer::timeout, [this] { mainpoll(); });
     }
 
     ~transportrig()
     {
+        mainloop.stop();
         if (keybd::exists())
             keybd::touch()->close();
         if (transport)
@@ -152,15 +163,46 @@ public:
     // Runs the event loop until the port is open.
     bool portopen() { return rununtil([this] { return transport && transport->Seriala.isopen(); }); }
 
+    // The device vanishes, as a pulled adapter does: the far end hangs up
+    // and the device's link goes.
+    void unplug()
+    {
+        line.hangup();
+        std::filesystem::remove(link);
+    }
+    // It comes back, under the same link.
+    void plugin()
+    {
+        line.plugin();
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(line.device(), link);
+    }
+
+    // The main window's main loop, from now on: a poll every 40 ms.
+    void startmainloop() { mainloop.start(40); }
+    // One poll of the main loop: the player's step, then the movie's idle call.
+    void mainpoll()
+    {
+        player.qtpoll();
+        if (const auto& m = player.dkmovie())
+            m->idle();
+    }
+
     settingsfolder settings;
     // One screen whose whole area is available, so a keypad stays where put.
     fakescreens screen{{{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}};
     pseudoterminal line;
-    fakeview view;
+    // Where the port finds the line, as an adapter is found under
+    // /dev/serial/by-id: a link that can vanish and come back.
+    tempfolder devices;
+    const std::filesystem::path link = devices.path() / "usb-deck";
+    fakeview scripted;
+    playerview& view;
     shellhost host;
     dkmovieplayer player;
     recordedneighbours neighbours;
     std::shared_ptr<Transport> transport;
+    QTimer mainloop;
 };
 
 }  // namespace vidrex

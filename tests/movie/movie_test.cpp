@@ -73,6 +73,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, MovieFormats,
                              return n.substr(0, n.find('.'));
                          });
 
+// What a locate waits for before it counts as arrived: whenever the movie
+// says its picture is ready, the picture offered is the frame at the time,
+// never the one shown before the change.
+TEST(Movie, PictureIsReadyOnlyOnceItShowsTheFrameAtTheTime)
+{
+    for (const testclips::clip& c : {h264(), mpeg2ps()}) {
+        SCOPED_TRACE(c.name);
+        auto m = openmovie(theclips().path(c));
+        ASSERT_TRUE(m);
+        for (int frame : {3, 49, 24, 30, 0}) {
+            m->settime(framestart(*m, frame));
+            ASSERT_TRUE(waitfor([&] { return m->pictureready(); })) << frame;
+            EXPECT_EQ(shownpicture(*m).number, frame);
+            m->settime(framestart(*m, frame) + 1);
+            EXPECT_TRUE(m->pictureready()) << "still the same frame";
+        }
+    }
+    auto tone = openmovie(theclips().soundpath("tone.wav", 2.0, {"-c:a", "pcm_s16le"}));
+    ASSERT_TRUE(tone);
+    tone->settime(48000);
+    EXPECT_TRUE(tone->pictureready()) << "no picture to wait for";
+}
+
 TEST(Movie, TimeReadsBackExactlyAndHoldsAtBothEnds)
 {
     auto m = openmovie(theclips().path(h264()));

@@ -84,6 +84,20 @@ TEST_F(playertest, ALocateArrivesOnlyOnItsExactFrame)
     EXPECT_EQ(player.gotof(), 1);
 }
 
+TEST_F(playertest, ALocateArrivesOnlyOnceThePictureShowsItsFrame)
+{
+    auto m = scene();
+    player.gofrms(250);
+    m->ready = false;
+    for (int polls = 0; polls < 3; ++polls)
+        pollat(*m, 250);
+    EXPECT_EQ(player.gotof(), 1) << "the time is there, the picture is not";
+    m->ready = true;
+    player.qtpoll();
+    EXPECT_EQ(player.gotof(), 2);
+    EXPECT_EQ(events, (events_t{"goto 1", "goto 2"}));
+}
+
 TEST_F(playertest, EveryLocateCanArrive)
 {
     struct locatecase {

@@ -36,6 +36,7 @@ public:
     int w = 0, h = 0;
     std::vector<trackinfo> tracklist;
     int64_t now = 0;       // the clock; the test moves it, the player's settime sets it
+    bool ready = true;     // whether the picture shows the frame at `now`
     int32_t speed = 0;     // the rate last set
     int volume = -1;
 
@@ -72,6 +73,7 @@ public:
         now = t;
         calls.push_back("settime " + std::to_string(t));
     }
+    bool pictureready() const override { return ready; }
     int32_t rate() const override { return speed; }
     void setrate(int32_t r) override
     {

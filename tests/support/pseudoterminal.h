@@ -19,16 +19,7 @@ namespace vidrex {
 
 class pseudoterminal {
 public:
-    pseudoterminal()
-    {
-        far_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (far_ < 0 || grantpt(far_) != 0 || unlockpt(far_) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128];
-        if (ptsname_r(far_, name, sizeof name) != 0)
-            throw std::runtime_error("no pseudo-terminal name");
-        device_ = name;
-    }
+    pseudoterminal() { plugin(); }
     ~pseudoterminal() { hangup(); }
     pseudoterminal(const pseudoterminal&) = delete;
     pseudoterminal& operator=(const pseudoterminal&) = delete;
@@ -43,6 +34,20 @@ public:
         if (far_ >= 0)
             ::close(far_);
         far_ = -1;
+    }
+
+    // A fresh line after a hangup, as plugging an adapter in again: the
+    // device usually comes back under another path.
+    void plugin()
+    {
+        hangup();
+        far_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (far_ < 0 || grantpt(far_) != 0 || unlockpt(far_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        char name[128];
+        if (ptsname_r(far_, name, sizeof name) != 0)
+            throw std::runtime_error("no pseudo-terminal name");
+        device_ = name;
     }
 
     // Sends every byte from the far end, waiting for room as needed.
