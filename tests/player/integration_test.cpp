@@ -168,17 +168,19 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // Locates to `frame`; the player must be cued on `reached` at the next
-    // tick, stopped, and end with exactly that frame's picture in its view.
+    // Locates to `frame`; the player must end cued on `reached`, stopped,
+    // with exactly that frame's picture in its view by the time it says so.
     testing::AssertionResult locates(int32_t frame, int32_t reached)
     {
         events.clear();
         player.gofrms(frame);
-        // The movie reads a seek back at once, so the next tick finds it arrived.
-        player.qtpoll();
-        if (player.gotof() != gotostate::cued)
-            return testing::AssertionFailure() << "the locate to " << frame << " did not cue at the next tick; at frame "
+        // The movie reads a seek back at once; cued waits for its picture.
+        if (!run([&] { return player.gotof() == gotostate::cued; }))
+            return testing::AssertionFailure() << "the locate to " << frame << " never cued; at frame "
                                                << player.getfrm();
+        if (shownpicture(*player.dkmovie()).number != reached)
+            return testing::AssertionFailure() << "the locate to " << frame << " cued while the movie offered frame "
+                                               << shownpicture(*player.dkmovie()).number;
         if (events.size() < 2 || events[events.size() - 2] != "goto 1" || events.back() != "goto 2")
             return testing::AssertionFailure() << "the locate to " << frame << " did not report seeking, then cued";
         if (player.targetfrm() != reached || player.getfrm() != reached || host.frames.back() != reached)
