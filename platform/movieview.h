@@ -33,6 +33,19 @@ protected:
 
 private:
     QRect picturerect() const;
+    QRect bandrect(int band) const;
+    void newpicture();
+    void nextband(unsigned cycle);
+    void endbands();
+    void paintpicture(QPainter& p, const QRect& area, const QImage& image);
+
+    // A new picture reaches the screen a band at a time, one band per turn of
+    // the event loop, so that serial input never waits for a whole picture
+    // to be copied. Main thread only.
+    QImage bandimage_;       // the picture the bands in progress show
+    int band_ = -1;          // the band being painted; -1 when none
+    unsigned cycle_ = 0;     // counts the pictures shown in bands
+    bool newerpicture_ = false;
 
     std::shared_ptr<movie> movie_;
 };

@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QDropEvent>
+#include <QPaintEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,53 @@ TEST(MovieView, HandsOnLocalFilesDroppedOnIt)
     drop(view, one);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0], "/movies/clip one.mov");
+}
+
+}  // namespace
+}  // namespace vidrex
+
+namespace vidrex {
+namespace {
+
+// What the screen holds, without painting anything anew (a grab of the
+// widget would paint it whole).
+QImage onscreen(QWidget& w)
+{
+    return w.screen()->grabWindow(w.winId()).toImage();
+}
+
+// A new picture reaches the screen a band at a time, so that no single
+// paint copies the whole of a large picture; the bands end with all of it.
+TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
+{
+    auto m = openmovie(theclips().path(h264()));
+    ASSERT_TRUE(m);
+    movieview view;
+    view.resize(402, 302);
+    view.show();
+    view.setmovie(m);
+    ASSERT_TRUE(waitfor([&] { return testclips::framenumber(onscreen(view), QRect(1, 1, 400, 300)) == 0; }));
+
+    struct paintrecorder : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } paints;
+    view.installEventFilter(&paints);
+    m->settime(30 * 512);
+    ASSERT_TRUE(waitfor([&] { return testclips::framenumber(onscreen(view), QRect(1, 1, 400, 300)) == 30; }));
+    waitfor([] { return false; }, std::chrono::milliseconds(100));
+    view.removeEventFilter(&paints);
+
+    ASSERT_FALSE(paints.rects.empty());
+    for (const QRect& r : paints.rects)
+        EXPECT_LE(r.height(), 300 / 4 + 1) << "a paint of " << r.height() << " rows";
+    EXPECT_EQ(onscreen(view).copy(1, 1, 400, 300), view.grab().toImage().copy(1, 1, 400, 300))
+        << "the last band left the whole picture on screen";
 }
 
 }  // namespace
