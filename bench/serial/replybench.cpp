@@ -39,6 +39,7 @@
 #include "player/playerwidget.h"
 #include "tests/deck/transportrig.h"
 #include "tests/movie/testclips.h"
+#include "tests/support/headlessqt.h"
 
 namespace vidrex::bench {
 namespace {
@@ -137,13 +138,7 @@ int main(int argc, char** argv)
     using namespace vidrex;
     using namespace vidrex::bench;
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : defaultseconds;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QByteArray dir = "/tmp/runtime-" + QByteArray::number(getuid());
-        mkdir(dir.constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    prepareheadlessqt();
     timedapplication app(argc, argv);
 
     const std::string bindir = QCoreApplication::applicationDirPath().toStdString();

@@ -88,9 +88,7 @@ protected:
         dkutil::tczero = 0;
         dkutil::frmoffset = 0;
         dkutil::toclear();
-        player.tallychange = [this](int32_t s) { events.push_back("tally " + std::to_string(s)); };
-        player.newgotof = [this](int32_t g) { events.push_back("goto " + std::to_string(g)); };
-        player.newrvsflag = [this](bool b) { events.push_back(b ? "reverse" : "forward"); };
+        recordevents(player, events);
         player.Event_Open();
         widget.show();
     }

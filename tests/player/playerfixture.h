@@ -68,6 +68,14 @@ struct fakehost : playerhost {
     std::string keypadtext() const override { return display; }
 };
 
+// Records the player's events as "tally 3", "goto 1", "reverse", "forward".
+inline void recordevents(dkmovieplayer& player, std::vector<std::string>& events)
+{
+    player.tallychange = [&events](int32_t s) { events.push_back("tally " + std::to_string(s)); };
+    player.newgotof = [&events](int32_t g) { events.push_back("goto " + std::to_string(g)); };
+    player.newrvsflag = [&events](bool b) { events.push_back(b ? "reverse" : "forward"); };
+}
+
 // Each test gets an empty application folder with the settings loaded, the
 // timecode rate and preset as at start-up, and a player that has not opened
 // yet (Event_Open not run).
@@ -81,9 +89,7 @@ protected:
         dkutil::tczero = 0;
         dkutil::frmoffset = 0;
         dkutil::toclear();
-        player.tallychange = [this](int32_t s) { events.push_back("tally " + std::to_string(s)); };
-        player.newgotof = [this](int32_t g) { events.push_back("goto " + std::to_string(g)); };
-        player.newrvsflag = [this](bool b) { events.push_back(b ? "reverse" : "forward"); };
+        recordevents(player, events);
     }
     ~playertest() override
     {
