@@ -27,25 +27,16 @@ bool dkkey::Event_MouseDown(int x, int y)
 
 void dkkey::redraw()
 {
-    if (!surface)
-        return;
-    const int w = width();
-    const int h = height();
-    deltay = -(h / 8);
-
-    QImage picture = newpicture(w, h);
-    {
-        graphics g(picture);
+    paint([this](graphics& g, int w, int h) {
+        deltay = -(h / 8);
         // Face and outline span w - 1 by h - 1 pixels, leaving the last
         // column and row to whatever lies behind the key.
         g.setforecolor(facecolor());
         g.fillroundrect(0, 0, w - 1, h - 1, 6, 6);
         drawcaption(g, deltay);
-
         g.setforecolor(0x000000);
         g.drawroundrect(0, 0, w - 1, h - 1, 6, 6);
-    }
-    surface->present(picture);
+    });
 }
 
 void dkkey::setlit(bool b)

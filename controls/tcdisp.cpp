@@ -40,14 +40,7 @@ void tcdisp::Event_Open()
 
 void tcdisp::redraw()
 {
-    if (!surface)
-        return;
-    const int w = width();
-    const int h = height();
-
-    QImage picture = newpicture(w, h);
-    {
-        graphics g(picture);
+    paint([this](graphics& g, int w, int h) {
         g.settextfont(Textfont);
         g.settextsize(textsize);
         g.setbold(Bold);
@@ -66,8 +59,7 @@ void tcdisp::redraw()
         g.drawstring(tcstr, n, centerY);
         g.setforecolor(0x000000);
         g.drawroundrect(0, 0, w, h, rad, rad);
-    }
-    surface->present(picture);
+    });
 }
 
 void tcdisp::settc(const std::string& s)

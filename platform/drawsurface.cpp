@@ -1,6 +1,22 @@
 #include "platform/drawsurface.h"
 
+#include "platform/graphics.h"
+
 namespace vidrex {
+
+void drawncontrol::paint(const std::function<void(graphics& g, int w, int h)>& draw)
+{
+    if (!surface)
+        return;
+    const int w = surface->width();
+    const int h = surface->height();
+    QImage picture = newpicture(w, h);
+    {
+        graphics g(picture);
+        draw(g, w, h);
+    }
+    surface->present(picture);
+}
 
 QImage newpicture(int width, int height)
 {

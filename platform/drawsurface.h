@@ -5,8 +5,11 @@
 // screen the surface is a canvas widget; headless (tests, the protocol engine
 // without a window) there may be none, and the control then draws nothing.
 #include <QImage>
+#include <functional>
 
 namespace vidrex {
+
+class graphics;
 
 class drawsurface {
 public:
@@ -34,6 +37,9 @@ protected:
     // The surface's size; 0 without one.
     int width() const { return surface ? surface->width() : 0; }
     int height() const { return surface ? surface->height() : 0; }
+    // Draws the whole control into a fresh picture of the surface's size and
+    // shows it at once; nothing without a surface.
+    void paint(const std::function<void(graphics& g, int w, int h)>& draw);
 
     drawsurface* surface = nullptr;
 };
