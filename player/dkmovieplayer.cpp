@@ -93,31 +93,35 @@ void dkmovieplayer::setvoffset(int32_t value)
     config::putconfig("voffset", value);
 }
 
+namespace {
+
+// A state value is stored before its event reports it, and reported only
+// when it changes.
+template <class T>
+void report(T& stored, T value, const std::function<void(T)>& event)
+{
+    if (value == stored)
+        return;
+    stored = value;
+    if (event)
+        event(value);
+}
+
+}  // namespace
+
 void dkmovieplayer::qtsettally(int32_t value)
 {
-    if (value == qttally_)
-        return;
-    qttally_ = value;
-    if (tallychange)
-        tallychange(value);
+    report(qttally_, value, tallychange);
 }
 
 void dkmovieplayer::setgoto(int32_t value)
 {
-    if (value == gotof_)
-        return;
-    gotof_ = value;
-    if (newgotof)
-        newgotof(value);
+    report(gotof_, value, newgotof);
 }
 
 void dkmovieplayer::updreversef(bool value)
 {
-    if (value == reversef_)
-        return;
-    reversef_ = value;
-    if (newrvsflag)
-        newrvsflag(value);
+    report(reversef_, value, newrvsflag);
 }
 
 }  // namespace vidrex
