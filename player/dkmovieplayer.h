@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/movie.h"
+#include "movie/movie.h"
 #include "player/playerhost.h"
 #include "player/playerview.h"
 
@@ -66,7 +66,7 @@ public:
 
     // Sets the container and the picture to their designed places and takes
     // the drops on the picture. The view and the host must outlive the
-    // player. The movie layer is passed in so that tests can run the player
+    // player. The movie engine is passed in so that tests can run the player
     // over a scripted movie.
     dkmovieplayer(playerview& view, playerhost& host,
                   movieopener opener = &vidrex::openmovie,

@@ -20,7 +20,7 @@ void dkmovieplayer::qtpoll()
     host.setframes(frmcount_);
     if (delaycmd_ != 0)
         qtcmdtc(std::exchange(delaycmd_, 0), 0);
-    // The movie layer reads a seek back exactly, so arrival is equality;
+    // The movie engine reads a seek back exactly, so arrival is equality;
     // and a deck is cued only once the frame is on screen, which for a
     // long keyframe range comes several polls after the time.
     if (gotof_ == gotostate::seeking && targetfrm_ == frmcount_ && dkmovie_->pictureready())

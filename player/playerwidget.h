@@ -3,7 +3,7 @@
 // fills with it, holding the movie's view (the picture, with its border).
 #include <QWidget>
 
-#include "platform/movieview.h"
+#include "movie/movieview.h"
 #include "player/playerview.h"
 
 namespace vidrex {

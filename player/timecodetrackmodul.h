@@ -1,6 +1,6 @@
 #pragma once
 // TimeCodeTrackModul: the frame-rate measurement of a movie.
-#include "platform/movie.h"
+#include "movie/movie.h"
 
 namespace vidrex::TimeCodeTrackModul {
 

@@ -1,4 +1,4 @@
-// The movie layer against its goals, on clips this program makes with the
+// The movie engine against its goals, on clips this program makes with the
 // ffmpeg command (each frame carries its number in its pixels):
 //   accuracy  random changes of time show exactly the frame asked for;
 //   cue time  setting the time to the exact picture ready for the view,
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ffmovie.h"
-#include "platform/ffutil.h"
+#include "movie/ffmovie.h"
+#include "movie/ffutil.h"
 #include "tests/movie/testclips.h"
 #include "tests/support/tempfolder.h"
 

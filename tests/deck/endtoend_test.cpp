@@ -1,6 +1,6 @@
 // The whole deck in one process: a controller on the far end of a
 // pseudo-terminal sends real Sony 9-pin and VDCP frames; the real protocol
-// engine, Transport window, player and movie layer answer, the movie shown
+// engine, Transport window, player and movie engine answer, the movie shown
 // in the real player view (offscreen) and the main loop's 40 ms poll
 // running. Every check waits generously: these tests assert behaviour, and
 // the sanitizer build on two cores is slow.

@@ -8,7 +8,7 @@
 //   - main.xpoll counts and runs one player poll;
 //   - the main window's 40 ms timer, once started, runs the player's poll
 //     and the movie's idle call.
-// The movie layer and the player's place on screen are passed in, so that
+// The movie engine and the player's place on screen are passed in, so that
 // the same rig runs over a scripted movie with a recorded view and over
 // real movie files shown in the real view.
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
-// The movie layer's workings that need no file: frame index, time scale,
+// The movie engine's workings that need no file: frame index, time scale,
 // clock line and picture cache.
 #include <gtest/gtest.h>
 
-#include "platform/framecache.h"
-#include "platform/frameindex.h"
-#include "platform/movie.h"
-#include "platform/movieclock.h"
-#include "platform/movielayout.h"
+#include "movie/framecache.h"
+#include "movie/frameindex.h"
+#include "movie/movie.h"
+#include "movie/movieclock.h"
+#include "movie/movielayout.h"
 
 namespace vidrex {
 namespace {

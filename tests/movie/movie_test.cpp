@@ -1,4 +1,4 @@
-#include "platform/movie.h"
+#include "movie/movie.h"
 
 #include <gtest/gtest.h>
 

@@ -13,14 +13,14 @@
 #include <memory>
 #include <thread>
 
-#include "platform/movie.h"
+#include "movie/movie.h"
 #include "tests/movie/testclips.h"
 #include "tests/support/tempfolder.h"
 
 namespace vidrex::moviesupport {
 
 // Generous: the sanitizer build on a two-core machine is slow, and these only
-// bound how long a broken movie layer takes to fail.
+// bound how long a broken movie engine takes to fail.
 constexpr auto eventually = std::chrono::seconds(30);
 
 // Pumps the main thread's events until `done` holds; false when it never did.

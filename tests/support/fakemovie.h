@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/movie.h"
+#include "movie/movie.h"
 
 namespace vidrex {
 

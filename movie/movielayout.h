@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ffutil.h"
-#include "platform/frameindex.h"
-#include "platform/movie.h"
+#include "movie/ffutil.h"
+#include "movie/frameindex.h"
+#include "movie/movie.h"
 
 namespace vidrex {
 

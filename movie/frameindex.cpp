@@ -1,4 +1,4 @@
-#include "platform/frameindex.h"
+#include "movie/frameindex.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/ffmovie.h"
+#include "movie/ffmovie.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "platform/retirement.h"
-#include "platform/sound.h"
-#include "platform/videoplayback.h"
+#include "movie/retirement.h"
+#include "movie/sound.h"
+#include "movie/videoplayback.h"
 
 namespace vidrex {
 

@@ -1,8 +1,8 @@
-#include "platform/movieclock.h"
+#include "movie/movieclock.h"
 
 #include <algorithm>
 
-#include "platform/movie.h"
+#include "movie/movie.h"
 
 namespace vidrex {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/moviecore.h"
+#include "movie/moviecore.h"
 
 namespace vidrex {
 namespace {

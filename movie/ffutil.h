@@ -1,6 +1,6 @@
 #pragma once
 // Small owners for FFmpeg's objects, and the one way this program opens a
-// file with libavformat. Internal to the movie layer.
+// file with libavformat. Internal to the movie engine.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

@@ -1,4 +1,4 @@
-#include "platform/framecache.h"
+#include "movie/framecache.h"
 
 #include <algorithm>
 #include <vector>

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/framecache.h"
-#include "platform/movieclock.h"
-#include "platform/movielayout.h"
-#include "platform/wakeup.h"
+#include "movie/framecache.h"
+#include "movie/movieclock.h"
+#include "movie/movielayout.h"
+#include "movie/wakeup.h"
 
 namespace vidrex {
 

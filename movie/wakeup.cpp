@@ -1,4 +1,4 @@
-#include "platform/wakeup.h"
+#include "movie/wakeup.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,4 +1,4 @@
-#include "platform/movieview.h"
+#include "movie/movieview.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

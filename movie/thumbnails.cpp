@@ -1,7 +1,7 @@
-#include "platform/thumbnails.h"
+#include "movie/thumbnails.h"
 
-#include "platform/picturescaler.h"
-#include "platform/videodecoder.h"
+#include "movie/picturescaler.h"
+#include "movie/videodecoder.h"
 
 namespace vidrex {
 namespace {

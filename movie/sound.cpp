@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "movie/sound.h"
 
 #include <SDL.h>
 
@@ -11,8 +11,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "platform/ffutil.h"
-#include "platform/retirement.h"
+#include "movie/ffutil.h"
+#include "movie/retirement.h"
 
 namespace vidrex {
 namespace {

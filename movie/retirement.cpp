@@ -1,4 +1,4 @@
-#include "platform/retirement.h"
+#include "movie/retirement.h"
 
 namespace vidrex {
 

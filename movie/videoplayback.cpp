@@ -1,11 +1,11 @@
-#include "platform/videoplayback.h"
+#include "movie/videoplayback.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "platform/picturescaler.h"
-#include "platform/videodecoder.h"
+#include "movie/picturescaler.h"
+#include "movie/videodecoder.h"
 
 namespace vidrex {
 namespace {

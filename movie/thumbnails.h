@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/movielayout.h"
+#include "movie/movielayout.h"
 
 namespace vidrex {
 

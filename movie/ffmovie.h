@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/movie.h"
-#include "platform/moviecore.h"
-#include "platform/thumbnails.h"
+#include "movie/movie.h"
+#include "movie/moviecore.h"
+#include "movie/thumbnails.h"
 
 namespace vidrex {
 

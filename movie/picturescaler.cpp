@@ -1,4 +1,4 @@
-#include "platform/picturescaler.h"
+#include "movie/picturescaler.h"
 
 extern "C" {
 #include <libavutil/frame.h>

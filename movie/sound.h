@@ -5,7 +5,7 @@
 // plays movies exactly as one with it, only silently.
 #include <memory>
 
-#include "platform/moviecore.h"
+#include "movie/moviecore.h"
 
 namespace vidrex {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/movie.h"
+#include "movie/movie.h"
 
 namespace vidrex {
 

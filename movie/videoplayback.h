@@ -4,7 +4,7 @@
 // clock's time, scales it to the view's size and publishes it.
 #include <memory>
 
-#include "platform/moviecore.h"
+#include "movie/moviecore.h"
 
 namespace vidrex {
 

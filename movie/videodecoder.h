@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ffutil.h"
-#include "platform/movielayout.h"
+#include "movie/ffutil.h"
+#include "movie/movielayout.h"
 
 namespace vidrex {
 

@@ -1,4 +1,4 @@
-#include "platform/movielayout.h"
+#include "movie/movielayout.h"
 
 #include <algorithm>
 #include <climits>

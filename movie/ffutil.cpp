@@ -1,4 +1,4 @@
-#include "platform/ffutil.h"
+#include "movie/ffutil.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

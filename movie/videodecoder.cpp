@@ -1,4 +1,4 @@
-#include "platform/videodecoder.h"
+#include "movie/videodecoder.h"
 
 #include <algorithm>
 
