@@ -4,6 +4,8 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 #include "movie/retirement.h"
@@ -114,12 +116,24 @@ moviestats ffmovie::stats() const
     return moviestats{core_->cache.bytes(), core_->cache.peakbytes()};
 }
 
-std::shared_ptr<movie> openmovie(const std::string& path)
+openedfile openmovienow(const std::string& path)
 {
+    openedfile result;
     std::optional<movielayout> layout = readlayout(path);
-    if (!layout)
-        return nullptr;
-    return std::make_shared<ffmovie>(std::move(*layout));
+    if (!layout) {
+        ff::format f = ff::openfile(path);
+        if (f)
+            result.tracks = describetracks(f.get());
+        return result;
+    }
+    result.tracks = layout->tracks;
+    result.opened = std::make_shared<ffmovie>(std::move(*layout));
+    return result;
+}
+
+std::shared_ptr<movie> openmovieblocking(const std::string& path)
+{
+    return openmovienow(path).opened;
 }
 
 std::optional<std::vector<trackinfo>> readtracks(const std::string& path)
@@ -128,6 +142,38 @@ std::optional<std::vector<trackinfo>> readtracks(const std::string& path)
     if (!f)
         return std::nullopt;
     return describetracks(f.get());
+}
+
+namespace {
+
+class workeropening final : public openrequest {
+public:
+    explicit workeropening(std::shared_ptr<std::atomic<bool>> abandoned) : abandoned_(std::move(abandoned)) {}
+    ~workeropening() override { *abandoned_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> abandoned_;
+};
+
+}  // namespace
+
+std::unique_ptr<openrequest> openmovie(const std::string& path, std::function<void(openedfile)> done)
+{
+    auto abandoned = std::make_shared<std::atomic<bool>>(false);
+    std::thread([path, done = std::move(done), abandoned]() mutable {
+        auto result = std::make_shared<openedfile>(openmovienow(path));
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || *abandoned)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [done = std::move(done), abandoned, result] {
+                if (!*abandoned)
+                    done(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    return std::make_unique<workeropening>(std::move(abandoned));
 }
 
 }  // namespace vidrex

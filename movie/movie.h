@@ -98,12 +98,35 @@ public:
     virtual void requestpicture(int64_t time, std::function<void(const QImage&)> done) = 0;
 };
 
-// Opens a file as a movie. No movie (and no message) when the file is
-// missing, unreadable, not a movie or corrupt.
-std::shared_ptr<movie> openmovie(const std::string& path);
+// What opening a file found: the movie, and the file's tracks as the
+// movie information texts describe them, both from one reading of the file.
+struct openedfile {
+    // Null when the file is missing, unreadable, not a movie, corrupt, or
+    // its first picture cannot be decoded.
+    std::shared_ptr<movie> opened;
+    // Nothing when the file cannot be read as a media file at all.
+    std::optional<std::vector<trackinfo>> tracks;
+};
 
-// The tracks of a file, read on their own without opening it as the
-// player's movie; nothing when the file cannot be read as a movie.
+// An opening under way. Dropping it abandons the opening: its answer never
+// comes, and whatever the worker still holds is freed on the worker.
+class openrequest {
+public:
+    virtual ~openrequest() = default;
+};
+
+// Opens a file on a worker thread, never holding the caller: a file on a
+// stalled share or a FIFO keeps only the worker waiting. `done` runs later
+// on the main thread's event loop, once, unless the request is dropped first.
+[[nodiscard]] std::unique_ptr<openrequest> openmovie(const std::string& path, std::function<void(openedfile)> done);
+
+// The same, on the caller's thread: it blocks for as long as the file takes
+// to read, so never call it on the main thread.
+openedfile openmovienow(const std::string& path);
+
+// The player's old, blocking way in; it goes once the player opens through
+// the worker.
+std::shared_ptr<movie> openmovieblocking(const std::string& path);
 std::optional<std::vector<trackinfo>> readtracks(const std::string& path);
 
 }  // namespace vidrex

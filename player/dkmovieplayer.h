@@ -69,7 +69,7 @@ public:
     // player. The movie engine is passed in so that tests can run the player
     // over a scripted movie.
     dkmovieplayer(playerview& view, playerhost& host,
-                  movieopener opener = &vidrex::openmovie,
+                  movieopener opener = &vidrex::openmovieblocking,
                   trackreader tracks = &vidrex::readtracks);
     ~dkmovieplayer();
     dkmovieplayer(const dkmovieplayer&) = delete;

@@ -155,7 +155,7 @@ struct benchclip {
 void accuracyandcue(const benchclip& c, const std::string& path, size_t& cachepeak)
 {
     auto opened = wall::now();
-    auto m = openmovie(path);
+    auto m = openmovienow(path).opened;
     figure("open_" + c.tag + "_ms", ms(wall::now() - opened).count());
     if (!m) {
         figure("accuracy_" + c.tag + "_exact_percent", 0);
@@ -216,7 +216,7 @@ void playback(const benchclip& c, const std::string& path, size_t& cachepeak)
     } runs[] = {{"1x", normalrate, 4}, {"2x", 2 * normalrate, 2}, {"10x", 10 * normalrate, 0.8},
                 {"minus1x", -normalrate, 4}, {"minus10x", -10 * normalrate, 0.8}};
     for (const run& r : runs) {
-        auto m = openmovie(path);
+        auto m = openmovienow(path).opened;
         if (!m)
             return;
         std::mutex lock;
@@ -280,7 +280,7 @@ void playback(const benchclip& c, const std::string& path, size_t& cachepeak)
 
 void steps(const benchclip& c, const std::string& path, size_t& cachepeak)
 {
-    auto m = openmovie(path);
+    auto m = openmovienow(path).opened;
     if (!m)
         return;
     videosample first;

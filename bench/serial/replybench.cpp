@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     // The main window holds the player at its full size, 1920 by 1080, and
     // the movie shows at its recorded size.
     playerwidget screen;
-    transportrig rig{&vidrex::openmovie, &screen};
+    transportrig rig{&vidrex::openmovieblocking, &screen};
     rig.host.width = 1920;
     rig.host.height = 1080;
     rig.player.fitwindow();

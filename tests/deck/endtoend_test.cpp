@@ -113,7 +113,7 @@ protected:
     }
 
     playerwidget screen;
-    transportrig rig{&vidrex::openmovie, &screen};
+    transportrig rig{&vidrex::openmovieblocking, &screen};
     Transport* t = nullptr;
 };
 

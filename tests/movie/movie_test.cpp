@@ -33,7 +33,7 @@ TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
     const formatcase& c = GetParam();
     std::string path = theclips().path(c.clip);
     ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << c.clip.name;
-    auto m = openmovie(path);
+    auto m = openmovienow(path).opened;
     ASSERT_TRUE(m);
     EXPECT_EQ(m->timescale(), c.timescale);
     EXPECT_EQ(m->width(), c.clip.width);
@@ -80,7 +80,7 @@ TEST(Movie, PictureIsReadyOnlyOnceItShowsTheFrameAtTheTime)
 {
     for (const testclips::clip& c : {h264(), mpeg2ps()}) {
         SCOPED_TRACE(c.name);
-        auto m = openmovie(theclips().path(c));
+        auto m = openmovienow(theclips().path(c)).opened;
         ASSERT_TRUE(m);
         for (int frame : {3, 49, 24, 30, 0}) {
             m->settime(framestart(*m, frame));
@@ -90,7 +90,7 @@ TEST(Movie, PictureIsReadyOnlyOnceItShowsTheFrameAtTheTime)
             EXPECT_TRUE(m->pictureready()) << "still the same frame";
         }
     }
-    auto tone = openmovie(theclips().soundpath("tone.wav", 2.0, {"-c:a", "pcm_s16le"}));
+    auto tone = openmovienow(theclips().soundpath("tone.wav", 2.0, {"-c:a", "pcm_s16le"})).opened;
     ASSERT_TRUE(tone);
     tone->settime(48000);
     EXPECT_TRUE(tone->pictureready()) << "no picture to wait for";
@@ -98,7 +98,7 @@ TEST(Movie, PictureIsReadyOnlyOnceItShowsTheFrameAtTheTime)
 
 TEST(Movie, TimeReadsBackExactlyAndHoldsAtBothEnds)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     const int64_t end = m->duration();
     for (int64_t t : {int64_t(0), int64_t(1), int64_t(12345), end - 1, end}) {
@@ -126,7 +126,7 @@ TEST(Movie, TimeReadsBackExactlyAndHoldsAtBothEnds)
 
 TEST(Movie, RateIsHeldWithinSixtyFourTimesEitherWay)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     struct {
         int32_t asked, held;
@@ -147,7 +147,7 @@ TEST(Movie, RateIsHeldWithinSixtyFourTimesEitherWay)
 // the picture on exactly the frame at the time where it stopped.
 TEST(Movie, PlaybackAdvancesTheTimeForwardAndBackward)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     const int64_t second = m->timescale();
     for (int32_t rate : {normalrate, -normalrate}) {
@@ -172,7 +172,7 @@ TEST(Movie, PlaybackAdvancesTheTimeForwardAndBackward)
 // frame at its time: nothing stale from shuttling or jogging stays up.
 TEST(Movie, AfterAnyMotionTheStillPictureIsTheFrameAtTheTime)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     const int32_t rates[] = {maxrate, -maxrate, 10 * normalrate, -10 * normalrate, 655, -655, 3 * normalrate / 2};
     for (int32_t rate : rates) {
@@ -191,7 +191,7 @@ TEST(Movie, AfterAnyMotionTheStillPictureIsTheFrameAtTheTime)
 // already shown: no stale picture from before the change of direction.
 TEST(Movie, ReversePlayShowsFramesInDescendingOrder)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     m->settime(50 * 512);
     ASSERT_TRUE(showsframe(*m, 50));
@@ -212,7 +212,7 @@ TEST(Movie, ReversePlayShowsFramesInDescendingOrder)
 // Jog by single frames both ways across keyframe boundaries (GOP 12 with B-frames).
 TEST(Movie, FrameStepsBothWaysShowEachFrame)
 {
-    auto m = openmovie(theclips().path(mpeg2ps()));
+    auto m = openmovienow(theclips().path(mpeg2ps())).opened;
     ASSERT_TRUE(m);
     const int64_t d = 3600;
     for (int frame = 30; frame >= 10; --frame) {
@@ -227,7 +227,7 @@ TEST(Movie, FrameStepsBothWaysShowEachFrame)
 
 TEST(Movie, PicturesOfFramesLeaveThePlayingMovieAlone)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     m->settime(10 * 512);
     ASSERT_TRUE(showsframe(*m, 10));
@@ -249,7 +249,7 @@ TEST(Movie, PicturesAskedForByAClosedMovieNeverArrive)
 {
     int delivered = 0;
     {
-        auto m = openmovie(theclips().path(prores()));
+        auto m = openmovienow(theclips().path(prores())).opened;
         ASSERT_TRUE(m);
         for (int i = 0; i < 5; ++i)
             m->requestpicture(i * 512, [&](const QImage&) { ++delivered; });
@@ -285,7 +285,7 @@ TEST(Movie, WhatIsNoMovieOpensAsNone)
         write("notes.txt", "cue 1\ncue 2\n"),
     };
     for (const auto& p : paths) {
-        EXPECT_EQ(openmovie(p), nullptr) << p;
+        EXPECT_EQ(openmovienow(p).opened, nullptr) << p;
         EXPECT_FALSE(readtracks(p).has_value()) << p;
     }
 }
@@ -298,7 +298,7 @@ TEST(Movie, SoundOnlyMoviesOpenAndPlay)
     } cases[] = {{"tone.wav", {"-c:a", "pcm_s16le"}}, {"tone.m4a", {"-c:a", "aac"}}};
     for (const auto& c : cases) {
         std::string path = theclips().soundpath(c.name, 2.0, c.codec);
-        auto m = openmovie(path);
+        auto m = openmovienow(path).opened;
         ASSERT_TRUE(m) << c.name;
         EXPECT_EQ(m->timescale(), 48000);
         EXPECT_NEAR(double(m->duration()), 2.0 * 48000, 48000 * 0.05) << c.name;
@@ -331,7 +331,7 @@ TEST(Movie, SoundOnlyMoviesOpenAndPlay)
 // goes on exactly the same.
 TEST(Movie, MovieWithSoundPlaysAtEveryRate)
 {
-    auto m = openmovie(theclips().path(withsound()));
+    auto m = openmovienow(theclips().path(withsound())).opened;
     ASSERT_TRUE(m);
     for (int32_t rate : {normalrate, normalrate * 21 / 20, 70000, 2 * normalrate, -normalrate}) {
         m->settime(m->duration() / 2);
@@ -369,7 +369,7 @@ TEST(Movie, TracksDescribeTheFile)
     EXPECT_EQ((*ps)[0].codec, "m2v1");
     EXPECT_EQ((*ps)[0].frameduration, 3600);
 
-    auto m = openmovie(theclips().path(withsound()));
+    auto m = openmovienow(theclips().path(withsound())).opened;
     ASSERT_TRUE(m);
     EXPECT_EQ(m->tracks().size(), 2u);
 }

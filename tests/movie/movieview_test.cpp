@@ -17,7 +17,7 @@ using namespace moviesupport;
 
 TEST(MovieView, ShowsTheFrameAtTheTimeScaledInsideItsBorder)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     movieview view;
     view.resize(402, 302);
@@ -64,7 +64,7 @@ TEST(MovieView, OutlivesAndSurvivesItsMovie)
     auto view = std::make_unique<movieview>();
     view->resize(100, 80);
     {
-        auto m = openmovie(theclips().path(mjpeg()));
+        auto m = openmovienow(theclips().path(mjpeg())).opened;
         ASSERT_TRUE(m);
         view->setmovie(m);
         m->settime(5 * 512);
@@ -136,7 +136,7 @@ QImage onscreen(QWidget& w)
 // paint copies the whole of a large picture; the bands end with all of it.
 TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
 {
-    auto m = openmovie(theclips().path(h264()));
+    auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     movieview view;
     view.resize(402, 302);
