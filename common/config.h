@@ -5,7 +5,8 @@
 // whole when a value changes. The lookups answer from memory; the writing
 // runs on a worker thread, which gathers a burst of changes into one write
 // and never writes older values over newer ones. The program's quit calls
-// waitsaved, so the file holds the last change when the program ends.
+// waitsaved, and its end waits for the saves in any case, so the file holds
+// the last change when the program ends.
 //
 // A module of free functions and shared variables, used as config::getint.
 #include <array>
