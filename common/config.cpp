@@ -5,6 +5,7 @@
 #include "common/leadingnumber.h"
 #include "common/textcase.h"
 #include "platform/appfolder.h"
+#include "platform/filesaver.h"
 #include "platform/textfiles.h"
 
 namespace vidrex::config {
@@ -26,10 +27,24 @@ bool haslineend(const std::string& s)
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
+// A dragged window stores its place at every step of the drag: a tenth of a
+// second gathers the steps into a few writes, and a crash loses at most the
+// changes of that moment.
+constexpr std::chrono::milliseconds settle{100};
+
+// Made on the first save and ended with the program, which waits for it.
+filesaver& saver()
+{
+    static filesaver s{settle};
+    return s;
+}
+
 }  // namespace
 
 void initconfig(const std::string& base)
 {
+    // What this run saved must be in the file before it is read again.
+    waitsaved();
     parray.fill({});
     filename = base + ".ini";
     auto lines = readlines(appfolder() / filename);
@@ -117,10 +132,21 @@ void putbool(const std::string& key, bool b)
 
 void saveconfig()
 {
-    // Written aside and renamed over the old file, so a crash or a full disk
-    // never leaves a truncated file; a failed save keeps the change in memory
-    // for the next one.
-    writelines(appfolder() / filename, std::vector<std::string>(parray.begin(), parray.end()));
+    // The table as it is now, under the name it has now. Written aside and
+    // renamed over the old file, so a crash or a full disk never leaves a
+    // truncated file; a failed save keeps the change in the table for the
+    // next one.
+    saver().save(appfolder() / filename, std::vector<std::string>(parray.begin(), parray.end()));
+}
+
+bool waitsaved()
+{
+    return saver().wait();
+}
+
+void setsavewriter(filesaver::writer write)
+{
+    saver().setwriter(std::move(write));
 }
 
 void getwindowpoz(windowgeometry& w, const std::string& base)

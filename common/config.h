@@ -2,13 +2,18 @@
 // config: every setting of the program, as key/value texts in the file
 // "Vidrex.ini" in the application's folder. The whole file is held in
 // memory as 256 lines (128 pairs, key line then value line) and rewritten
-// the moment a value changes, so the file always holds the last change.
+// whole when a value changes. The lookups answer from memory; the writing
+// runs on a worker thread, which gathers a burst of changes into one write
+// and never writes older values over newer ones. The program's quit calls
+// waitsaved, and its end waits for the saves in any case, so the file holds
+// the last change when the program ends.
 //
 // A module of free functions and shared variables, used as config::getint.
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "platform/filesaver.h"
 #include "platform/windowgeometry.h"
 
 namespace vidrex::config {
@@ -21,8 +26,8 @@ inline bool cfound = false;
 // base name + ".ini", set by initconfig.
 inline std::string filename;
 
-// Loads base + ".ini" from the application's folder; a missing or
-// unreadable file leaves every key absent.
+// Loads base + ".ini" from the application's folder, once the saves asked
+// for are made; a missing or unreadable file leaves every key absent.
 void initconfig(const std::string& base);
 // The pair of a key (letter case ignored), or the first free pair when it is
 // absent; -1 when it is absent and all pairs are taken. Sets cfound.
@@ -43,8 +48,15 @@ void putconfig(const std::string& key, int32_t value);
 void putconfig(const std::string& key, const char* value);
 void putconfig(const std::string& key, bool value) = delete;  // use putbool
 void putbool(const std::string& key, bool b);
-// Writes the whole table; on failure the file and the table stay as they were.
+// Saves the whole table as it is now, on the worker; on failure the file
+// and the table stay as they were, and the next change or save tries again.
 void saveconfig();
+// Returns once every save asked for has been made or has failed; answers
+// whether the last one succeeded.
+bool waitsaved();
+// How the file is written: by writelines unless a test replaces it (none
+// restores it).
+void setsavewriter(filesaver::writer write);
 
 // Window places and sizes under base + "_left", "_top", "_width", "_height";
 // an absent key leaves that coordinate as it is.

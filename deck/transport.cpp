@@ -125,17 +125,17 @@ Transport::Transport()
 
     auto makekey = [this](int i) {
         const keylayout& l = keys[static_cast<size_t>(i)];
-        key1place[static_cast<size_t>(i)] = std::make_unique<canvas>(this, key1[static_cast<size_t>(i)], l.left,
-                                                                     l.top, l.width, l.height);
+        key1place[static_cast<size_t>(i)] = std::make_unique<canvas>(
+            controlarea(), key1[static_cast<size_t>(i)], l.left, l.top, l.width, l.height);
         key1[static_cast<size_t>(i)].MouseDown = [this, i](int x, int y) { return key1_MouseDown(i, x, y); };
     };
-    tinplace = std::make_unique<canvas>(this, tin, 245, 5, 112, 30);
-    toutplace = std::make_unique<canvas>(this, tout, 245, 40, 112, 30);
+    tinplace = std::make_unique<canvas>(controlarea(), tin, 245, 5, 112, 30);
+    toutplace = std::make_unique<canvas>(controlarea(), tout, 245, 40, 112, 30);
     for (int i = 0; i <= 13; ++i)
         makekey(i);
     for (int i = 16; i <= 19; ++i)
         makekey(i);
-    tpozplace = std::make_unique<canvas>(this, tpoz, 33, 6, 126, 33);
+    tpozplace = std::make_unique<canvas>(controlarea(), tpoz, 33, 6, 126, 33);
     makekey(14);
     makekey(15);
 

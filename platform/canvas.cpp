@@ -24,12 +24,17 @@ void canvas::setheight(int h)
     resize(QWidget::width(), h);
 }
 
+// The picture is the control's whole look after a change: it is shown
+// as it is, never drawn a second time for the paint that shows it.
 void canvas::present(const QImage& picture)
 {
     last = picture;
     // Inside a paint the picture is drawn when the control returns.
-    if (!painting)
-        repaint();
+    if (drawing)
+        return;
+    presenting = true;
+    repaint();
+    presenting = false;
 }
 
 void canvas::opencontrol()
@@ -37,11 +42,15 @@ void canvas::opencontrol()
     control.Event_Open();
 }
 
+// A paint the system asks for (shown, uncovered, resized) has the control
+// draw afresh: an owner may have changed what it shows without a redraw.
 void canvas::paintEvent(QPaintEvent*)
 {
-    painting = true;
-    control.Event_Paint();
-    painting = false;
+    if (!presenting) {
+        drawing = true;
+        control.Event_Paint();
+        drawing = false;
+    }
     QPainter p(this);
     p.drawImage(0, 0, last);
 }

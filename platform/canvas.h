@@ -1,8 +1,9 @@
 #pragma once
 // The widget a drawn control lives on. It keeps the control's last picture
-// and shows it; a paint that Qt asks for makes the control redraw, and a
-// redraw outside a paint is shown at once. It passes on its window's opening
-// and every mouse press. It never takes the keyboard focus.
+// and shows it: a redraw outside a paint is shown at once, as it is, and a
+// paint that Qt asks for makes the control redraw. So a change draws the
+// control once. It passes on its window's opening and every mouse press. It
+// never takes the keyboard focus.
 //
 // A canvas refers to its control without owning it: declare the canvas after
 // the control, so the canvas goes first when their owner is destroyed.
@@ -35,7 +36,8 @@ protected:
 private:
     drawncontrol& control;
     QImage last;
-    bool painting = false;
+    bool drawing = false;     // the control draws inside a paint Qt asked for
+    bool presenting = false;  // the paint shows a picture just presented
 };
 
 }  // namespace vidrex

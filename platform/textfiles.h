@@ -9,7 +9,8 @@
 namespace vidrex {
 
 // The lines of a file without their line ends; LF, CRLF and CR all end a
-// line. Nothing when the file is missing or cannot be read.
+// line. Nothing when the file is missing or cannot be read to its end (no
+// permission, a folder of that name, a read error): it never throws.
 std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file);
 
 // Writes every line followed by LF into a temporary file in the same folder,

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
 #include <vector>
 
 #include "platform/keys.h"
@@ -90,18 +93,20 @@ int window::width() const
 
 int window::height() const
 {
-    return geometry().height();
+    return geometry().height() - menubarheight();
 }
 
+// setGeometry, not move: it places the window itself, where move places
+// the frame that the window system adds.
 void window::setleft(int x)
 {
-    setGeometry(x, top(), width(), height());
+    setGeometry(QRect(QPoint(x, top()), geometry().size()));
     notemoved();
 }
 
 void window::settop(int y)
 {
-    setGeometry(left(), y, width(), height());
+    setGeometry(QRect(QPoint(left(), y), geometry().size()));
     notemoved();
 }
 
@@ -115,12 +120,16 @@ void window::setheight(int h)
     applysize(width(), h);
 }
 
+// `h` is the control area's height; the bar comes on top of it.
 void window::applysize(int w, int h)
 {
+    const int whole = h + menubarheight();
     if (resizable)
-        resize(w, h);
+        resize(w, whole);
     else
-        setFixedSize(w, h);
+        setFixedSize(w, whole);
+    // A hidden window gets its resize event only when shown.
+    placebar();
     notesized();
 }
 
@@ -165,6 +174,38 @@ void window::setframe(windowframe frame, frameboxes boxes)
         show();
 }
 
+void window::setmenubar(const std::vector<QMenu*>& menus)
+{
+    const int areaheight = height();
+    delete bar;
+    bar = new QMenuBar(this);
+    // Always in the window, also on desktops that offer a global menu bar,
+    // so that the geometry means the same everywhere.
+    bar->setNativeMenuBar(false);
+    for (QMenu* shared : menus)
+        bar->addMenu(shared->title())->addActions(shared->actions());
+    if (!area)
+        area = new QWidget(this);
+    applysize(width(), areaheight);
+}
+
+int window::menubarheight() const
+{
+    if (!bar)
+        return 0;
+    const int h = bar->heightForWidth(geometry().width());
+    return h >= 0 ? h : bar->sizeHint().height();
+}
+
+void window::placebar()
+{
+    if (!bar)
+        return;
+    const int barheight = menubarheight();
+    bar->setGeometry(0, 0, width(), barheight);
+    area->setGeometry(0, barheight, width(), std::max(0, geometry().height() - barheight));
+}
+
 std::string window::title() const
 {
     return windowTitle().toStdString();
@@ -187,7 +228,7 @@ void window::openwindow()
     Event_Open();
     opened = true;
     reportedpos = geometry().topLeft();
-    reportedsize = geometry().size();
+    reportedsize = QSize(width(), height());
     if (visibleoncreate && !closed)
         show();
 }
@@ -226,7 +267,7 @@ void window::notesized()
 {
     if (!opened)
         return;
-    const QSize now = geometry().size();
+    const QSize now(width(), height());
     if (now == reportedsize)
         return;
     reportedsize = now;
@@ -258,6 +299,7 @@ void window::moveEvent(QMoveEvent* e)
 void window::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    placebar();
     notesized();
 }
 

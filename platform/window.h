@@ -9,17 +9,31 @@
 //   auto pad = keybd::touch();
 //   pad->ShowModal();            // returns when the window hides or closes
 //
-// Geometry is the content area in screen coordinates. Once the window has
-// opened, moves and resizes, by the user or by code, raise Event_Moved and
-// Event_Resized; every typed key reaches Event_KeyDown as the key text of
-// platform/keys.h.
+// A window may carry the program's menu bar (setmenubar). Its controls then
+// lie in the area below the bar, controlarea(), at their designed places,
+// and its geometry, in screen coordinates, means:
+//   left, top      where the window begins: the top-left corner of the bar
+//   width, height  the area the controls are laid out in, below the bar
+// so such a window stands menubarheight() + height() high on the screen.
+// Width and height leave the bar out, as they did where the menu bar sat at
+// the top of the screen: a stored size restores the same control area, and
+// a window placed at the top of a screen's available area shows its whole
+// bar there. A layout that puts a window's bottom edge somewhere counts the
+// bar in. Frames and title bars of the window system lie outside all four.
+//
+// Once the window has opened, moves and resizes, by the user or by code,
+// raise Event_Moved and Event_Resized; every typed key reaches
+// Event_KeyDown as the key text of platform/keys.h.
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/windowgeometry.h"
 
 class QEventLoop;
+class QMenu;
+class QMenuBar;
 
 namespace vidrex {
 
@@ -62,6 +76,21 @@ public:
     std::string title() const;
     void settitle(const std::string& t);
 
+    // Gives the window a menu bar of its own with a menu for each of
+    // `menus`: the same title, holding the same actions. A menu bar shown
+    // by several windows is one set of actions, so a text or check mark
+    // set on an action shows in every window, and its shortcut fires once,
+    // in whichever of them is in front. Call it while laying the window
+    // out, before its controls exist; the window keeps the height of its
+    // control area.
+    void setmenubar(const std::vector<QMenu*>& menus);
+    // The parent of the window's controls: the area below the bar, or the
+    // window itself when it carries none.
+    QWidget* controlarea() { return area ? area : this; }
+    // The bar's height (one row at any width: titles that do not fit move
+    // into its extension menu); 0 without a bar.
+    int menubarheight() const;
+
     // Shows the window modal to the application and returns when it hides
     // or closes. The event loop runs meanwhile: timers, serial input and the
     // main loop go on. A closed window, or one already shown modally,
@@ -103,9 +132,13 @@ private:
     void notemoved();
     void notesized();
     void applysize(int w, int h);
+    // Lays the bar and the control area out in the window's present size.
+    void placebar();
 
+    QMenuBar* bar = nullptr;
+    QWidget* area = nullptr;
     QPoint reportedpos;
-    QSize reportedsize;
+    QSize reportedsize;  // of the control area
     QEventLoop* modalloop = nullptr;
     bool opened = false;  // moves and resizes count once it is
     bool closed = false;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/appfolder.h"
 #include "platform/textfiles.h"
@@ -14,18 +18,36 @@ namespace {
 using namespace config;
 
 // Each test gets an empty application folder and a freshly loaded store.
+// What a test reads of the file, it reads once the saves asked for are made.
 class Config : public testing::Test {
 protected:
     void SetUp() override { setappfolder(dir.path()); }
-    void TearDown() override { setappfolder({}); }
+    void TearDown() override
+    {
+        waitsaved();
+        setsavewriter({});
+        setappfolder({});
+    }
 
     std::filesystem::path file() const { return dir.path() / "Vidrex.ini"; }
     void writefile(const std::vector<std::string>& lines) { ASSERT_TRUE(writelines(file(), lines)); }
-    std::vector<std::string> filelines() const { return readlines(file()).value_or(std::vector<std::string>{}); }
-    std::filesystem::file_time_type stamp() const { return std::filesystem::last_write_time(file()); }
+    std::vector<std::string> filelines() const
+    {
+        waitsaved();
+        return readlines(file()).value_or(std::vector<std::string>{});
+    }
+    bool fileexists() const
+    {
+        waitsaved();
+        return std::filesystem::exists(file());
+    }
     // Counts rewrites by removing the file: a save creates it again.
-    bool savedsincecleared() const { return std::filesystem::exists(file()); }
-    void clearfile() { std::filesystem::remove(file()); }
+    bool savedsincecleared() const { return fileexists(); }
+    void clearfile()
+    {
+        waitsaved();
+        std::filesystem::remove(file());
+    }
 
     tempfolder dir;
 };
@@ -51,7 +73,7 @@ TEST_F(Config, FirstStartWithoutFileAnswersDefaults)
     EXPECT_EQ(getstring("windspeed"), "");
     EXPECT_FALSE(getbool("pozrq"));
     EXPECT_EQ(getfont("basefont"), "Tahoma");
-    EXPECT_FALSE(std::filesystem::exists(file())) << "nothing is written until a value changes";
+    EXPECT_FALSE(fileexists()) << "nothing is written until a value changes";
 }
 
 TEST_F(Config, FileHoldsExactly256LinesKeyThenValue)
@@ -134,7 +156,7 @@ TEST_F(Config, FirstEmptyKeyEndsLookupsButLaterPairsAreKept)
     initconfig("Vidrex");
     EXPECT_EQ(getint("hidden"), -1) << "pairs after an empty key are invisible";
     putconfig("new", "stale");
-    EXPECT_FALSE(std::filesystem::exists(file()) && filelines()[2] == "new") << "same value as line 3: no write";
+    EXPECT_FALSE(fileexists() && filelines()[2] == "new") << "same value as line 3: no write";
     putconfig("new", "fresh");
     auto lines = filelines();
     EXPECT_EQ(lines[2], "new");
@@ -147,7 +169,7 @@ TEST_F(Config, NewKeyWithEmptyValueWaitsForTheNextWrite)
 {
     initconfig("Vidrex");
     putconfig("empty", "");
-    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_FALSE(fileexists());
     putconfig("other", 1);
     auto lines = filelines();
     EXPECT_EQ(lines[0], "empty");
@@ -193,11 +215,123 @@ TEST_F(Config, FailedSaveKeepsTheOldFileAndTheChange)
     filename = "no-such-folder/Vidrex.ini";
     putconfig("windspeed", 6);
     filename = "Vidrex.ini";
+    EXPECT_FALSE(waitsaved());
     EXPECT_EQ(filelines(), before) << "a failed save leaves the old file";
     EXPECT_EQ(getint("windspeed"), 6) << "the table keeps the change";
-    putconfig("other", 1);
+    saveconfig();
+    EXPECT_TRUE(waitsaved()) << "a later save tries again";
     initconfig("Vidrex");
-    EXPECT_EQ(getint("windspeed"), 6) << "the next save carries it";
+    EXPECT_EQ(getint("windspeed"), 6) << "and carries the change";
+}
+
+// A save interrupted after the new content was written aside, as by a
+// crash, leaves the old file whole too; the next change carries both.
+TEST_F(Config, InterruptedSaveLeavesTheOldFileWhole)
+{
+    initconfig("Vidrex");
+    putconfig("windspeed", 4);
+    auto before = filelines();
+    setsavewriter([](const std::filesystem::path& f, const std::vector<std::string>& lines) {
+        return writelines(f, lines, [] { return false; });
+    });
+    putconfig("windspeed", 6);
+    EXPECT_FALSE(waitsaved());
+    setsavewriter({});
+    EXPECT_EQ(filelines(), before);
+    putconfig("voffset", 2);
+    initconfig("Vidrex");
+    EXPECT_EQ(getint("windspeed"), 6);
+    EXPECT_EQ(getint("voffset"), 2);
+}
+
+// A writer that holds its first write until the test lets it go (or ten
+// seconds pass), and notes the thread and the first value of every write.
+class heldwriter {
+public:
+    bool operator()(const std::filesystem::path& f, const std::vector<std::string>& lines)
+    {
+        {
+            std::unique_lock guard(lock);
+            if (!entered) {
+                entered = true;
+                changed.notify_all();
+                timedout = !changed.wait_for(guard, std::chrono::seconds(10), [this] { return released; });
+            }
+            firstvalues.push_back(lines.at(1));
+            onmainthread = onmainthread || std::this_thread::get_id() == mainthread;
+        }
+        return writelines(f, lines);
+    }
+    bool waitentered()
+    {
+        std::unique_lock guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    // Read once the writes are done.
+    std::vector<std::string> firstvalues;
+    bool timedout = false;
+    bool onmainthread = false;
+
+private:
+    const std::thread::id mainthread = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+// A drag stores a place per step: while the disk is busy with one write, the
+// steps neither wait for it nor each cost a write of their own.
+TEST_F(Config, BurstWhileTheDiskIsBusyNeverWaitsAndEndsInOneWriteOfTheNewest)
+{
+    initconfig("Vidrex");
+    auto held = std::make_shared<heldwriter>();
+    setsavewriter([held](const std::filesystem::path& f, const std::vector<std::string>& lines) {
+        return (*held)(f, lines);
+    });
+    putconfig("main_left", 0);
+    ASSERT_TRUE(held->waitentered());
+    for (int x = 1; x <= 500; ++x)
+        putconfig("main_left", x);
+    EXPECT_EQ(getint("main_left"), 500) << "lookups answer the newest value at once";
+
+    held->release();
+    EXPECT_TRUE(waitsaved());
+    EXPECT_FALSE(held->timedout) << "a change waited for the disk";
+    EXPECT_FALSE(held->onmainthread);
+    EXPECT_EQ(held->firstvalues, (std::vector<std::string>{"0", "500"}));
+    EXPECT_EQ(filelines().at(1), "500");
+}
+
+// However the file stands, it reads as missing; the program starts with
+// every default.
+TEST_F(Config, UnreadableFileReadsAsMissing)
+{
+    struct fixture {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const fixture fixtures[] = {
+        {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        {"a read error", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/proc/self/mem", f); }},
+    };
+    for (const fixture& x : fixtures) {
+        SCOPED_TRACE(x.what);
+        waitsaved();
+        std::filesystem::remove_all(file());
+        x.make(file());
+        EXPECT_NO_THROW(initconfig("Vidrex"));
+        EXPECT_EQ(getint("windspeed"), -1);
+        EXPECT_FALSE(cfound);
+        putconfig("windspeed", 4);
+        EXPECT_EQ(getint("windspeed"), 4) << "the change is kept whether or not it can be saved";
+    }
 }
 
 TEST_F(Config, WindowPlaceAndSize)

@@ -295,14 +295,17 @@ TEST(Pacing, TheChoiceIsStoredOnlyWhenItChanges)
     k.setpozrq(true);
     EXPECT_TRUE(k.pozrqf);
     EXPECT_TRUE(config::getbool("pozrq"));
+    config::waitsaved();
     ASSERT_TRUE(std::filesystem::exists(file));
 
     std::filesystem::remove(file);
     k.setpozrq(true);
+    config::waitsaved();
     EXPECT_FALSE(std::filesystem::exists(file)) << "an unchanged choice writes nothing";
 
     k.setpozrq(false);
     EXPECT_FALSE(config::getbool("pozrq"));
+    config::waitsaved();
     EXPECT_TRUE(std::filesystem::exists(file));
     setappfolder({});
 }

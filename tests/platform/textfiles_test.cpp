@@ -44,10 +44,21 @@ TEST(TextFiles, ReadAcceptsEveryLineEnd)
     }
 }
 
-TEST(TextFiles, MissingFileReadsAsNothing)
+// Whatever stands in the way, the reader answers nothing and never throws.
+// Permission bits do not stop root, so the read errors are real ones: a
+// folder opens but cannot be read, and reading a process's own memory from
+// address 0 fails with an I/O error.
+TEST(TextFiles, UnreadableFilesReadAsNothing)
 {
     tempfolder dir;
-    EXPECT_FALSE(readlines(dir.path() / "absent.txt").has_value());
+    std::filesystem::create_directory(dir.path() / "folder.txt");
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "failing.txt");
+    for (const char* name : {"absent.txt", "folder.txt", "failing.txt"}) {
+        SCOPED_TRACE(name);
+        std::optional<std::vector<std::string>> lines;
+        EXPECT_NO_THROW(lines = readlines(dir.path() / name));
+        EXPECT_FALSE(lines.has_value());
+    }
 }
 
 TEST(TextFiles, WriteEndsEveryLineWithLf)

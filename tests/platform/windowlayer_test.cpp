@@ -283,10 +283,11 @@ TEST_F(WindowLayer, CanvasShowsRedrawsAtOnceAndPassesOnPaintsAndPresses)
     EXPECT_EQ(shot.pixel(20, 20) & 0xFFFFFF, 0x336699u);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "first paint"), journal.end());
 
-    // A redraw outside a paint is painted there and then.
+    // A redraw outside a paint is shown there and then, as it is: the
+    // control is not asked to draw it again.
     journal.clear();
     w->first.redraw(0xFF8800);
-    EXPECT_EQ(journal, std::vector<std::string>{"first paint"});
+    EXPECT_EQ(journal, std::vector<std::string>{});
     EXPECT_EQ(w->grab().toImage().pixel(20, 20) & 0xFFFFFF, 0xFF8800u);
 
     QTest::mousePress(w.get()->childAt(70, 15), Qt::LeftButton, {}, QPoint(3, 4));

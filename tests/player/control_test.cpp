@@ -40,9 +40,11 @@ TEST_F(playertest, SettersStoreOnlyAChangedValue)
     player.setwind(4);
     EXPECT_EQ(player.windspeed(), 4);
     EXPECT_EQ(config::getint("windspeed"), 4);
+    config::waitsaved();
     std::filesystem::remove(file);
     player.setwind(4);
     player.setvoffset(-1);
+    config::waitsaved();
     EXPECT_FALSE(std::filesystem::exists(file)) << "an equal value writes nothing";
     player.setvoffset(3);
     EXPECT_EQ(config::getint("voffset"), 3);

@@ -94,6 +94,7 @@ protected:
     }
     ~PlayerOverMovies() override
     {
+        config::waitsaved();  // before the folder goes
         setappfolder({});
         dkutil::tcstd = 0;
     }

@@ -93,6 +93,7 @@ protected:
     }
     ~playertest() override
     {
+        config::waitsaved();  // before the folder goes
         setappfolder({});
         dkutil::tcstd = 0;
         dkutil::tczero = 0;
