@@ -67,12 +67,12 @@ TEST_F(MovieDetails, ShowsTheReportAsPlainText)
 {
     auto w = dkmsg::touch();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    const QString report = "<b>Vidrex movie Details</b>\n\nTrack 1: Video " + QString(120, 'x');
+    const QString report = "<b>Vidrex movie Details</b>\n\nTrack 1: Video " + QString("frames ").repeated(40);
     w->msg->setText(report);
     EXPECT_EQ(w->msg->text(), report);
 
+    keepartefact(w->grab().toImage(), "dkmsg");
     const QImage shot = w->msg->grab().toImage();
-    keepartefact(shot, "dkmsg_report");
     const QRect ink = inkbox(shot, shot.rect(), [](QRgb p) { return (p & 0xFFFFFF) == 0; });
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.left(), 3);

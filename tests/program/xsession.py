@@ -10,7 +10,8 @@ screenshot, the exit code awaited.
         dialog = x.find_window("Open")
         x.type(dialog, "/movies/clip one.mov")
         x.key(dialog, "Return")
-        x.wait_until(lambda: x.pixel(main, 10, 40) == 0x00FF00, "the picture turns green")
+        x.wait_gone("Open")
+        x.wait_pixel(main, 10, 40, 0x00FF00)
         x.key(main, "ctrl+q")
         assert app.wait_exit() == 0
 
