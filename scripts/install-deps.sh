@@ -12,6 +12,7 @@ ffmpeg
 libsdl2-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 fonts-dejavu-core fonts-dejavu-extra fontconfig
+python3 xvfb xdotool imagemagick x11-utils x11-xserver-utils
 "
 
 missing=""
