@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/commandcodes.h"
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "common/leadingnumber.h"
@@ -22,15 +23,15 @@ struct tallybytes {
     uint8_t byte1, byte2;
 };
 constexpr tallybytes tallytable[] = {
-    {stop, 0xA0, 0x02},           // standby, stop; still
-    {pause, 0x80, 0x12},          // standby; jog, still
-    {play, 0x81, 0x80},           // standby, play; servo lock
-    {reverseplay, 0x80, 0x0C},    // standby; variable, direction
-    {fastforward, 0x84, 0x00},    // standby, fast forward
-    {rewind, 0x88, 0x04},         // standby, rewind; direction
-    {jog, 0x80, 0x10},            // standby; jog
-    {shuttle, 0x80, 0x20},        // standby; shuttle
-    {variablespeed, 0x80, 0x08},  // standby; variable
+    {cmd::stop, 0xA0, 0x02},         // standby, stop; still
+    {cmd::pause, 0x80, 0x12},        // standby; jog, still
+    {cmd::play, 0x81, 0x80},         // standby, play; servo lock
+    {cmd::reverseplay, 0x80, 0x0C},  // standby; variable, direction
+    {cmd::fastforward, 0x84, 0x00},  // standby, fast forward
+    {cmd::rewind, 0x88, 0x04},       // standby, rewind; direction
+    {cmd::jog, 0x80, 0x10},          // standby; jog
+    {cmd::shuttle, 0x80, 0x20},      // standby; shuttle
+    {cmd::varispeed, 0x80, 0x08},    // standby; variable
 };
 
 constexpr uint8_t recordbit = 0x02;    // byte 1
