@@ -80,7 +80,7 @@ TEST_F(playertest, OpeningResetsThePerMovieStateAndShowsTheMovie)
     EXPECT_EQ(player.playlist[0], 0);
     EXPECT_EQ(dkutil::tolist[0], -1);
     EXPECT_EQ(player.getin(), dkmovieplayer::unsettext);
-    EXPECT_EQ(readpaths, (std::vector<std::string>{"/movies/clip.mov", "/movies/other.mov"}));
+    EXPECT_EQ(opener.paths, (std::vector<std::string>{"/movies/clip.mov", "/movies/other.mov"}));
 }
 
 TEST_F(playertest, AFailedOpenChangesNothingOfThePlayer)
@@ -99,8 +99,7 @@ TEST_F(playertest, AFailedOpenChangesNothingOfThePlayer)
     video.mediatype = "vide";
     filetracks = std::vector<trackinfo>{video};
 
-    next = nullptr;
-    EXPECT_FALSE(player.openmovie("/movies/notamovie.txt"));
+    EXPECT_EQ(open("/movies/notamovie.txt", nullptr), false);
 
     EXPECT_EQ(player.dkmovie(), m);
     EXPECT_EQ(view.shown, m);
