@@ -34,6 +34,18 @@ constexpr tallybytes tallytable[] = {
     {cmd::varispeed, 0x80, 0x08},    // standby; variable
 };
 
+// The timecode frames of a movie frame through the preset, wrapped into one
+// day either way, as a tape's timecode wraps: whatever the position has been
+// driven to, its text is a timecode of the day, and so is the time every
+// reply carries.
+double timeofday(double movieframe)
+{
+    const int64_t day = dkutil::currentrate().day;
+    const int64_t frames = int64_t{wholepart(movieframe)} + dkutil::tczero - dkutil::frmoffset;
+    const int64_t within = frames % day;
+    return static_cast<double>(within < 0 ? within + day : within);
+}
+
 constexpr uint8_t recordbit = 0x02;    // byte 1
 constexpr uint8_t editbyte4 = 0x10;    // byte 4 while editing
 constexpr uint8_t seekingbit = 0x01;   // byte 4
@@ -54,7 +66,7 @@ void tckey::setframes(double movieframe)
 // the position each tick and the display follows it.
 void tckey::frms2poz()
 {
-    caption = dkutil::frmo2str(wholepart(frames));
+    caption = dkutil::frms2str(timeofday(frames));
     redraw();
 }
 
