@@ -198,6 +198,9 @@ private:
     movieopener opener;
 
     std::shared_ptr<movie> dkmovie_;
+    // Lives as long as this player holds this movie: the keypad's entry,
+    // which lets the event loop run, finds it gone when either has ended.
+    std::shared_ptr<char> movieheld_ = std::make_shared<char>();
     int32_t qttally_ = 0;
     int32_t gotof_ = gotostate::none;
     bool reversef_ = false;

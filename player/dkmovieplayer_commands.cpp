@@ -141,7 +141,7 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
     case cmd::localzero:
         golzero();
         break;
-    case cmd::gotokeypad:
+    case cmd::gotokeypad:  // the player may be gone when it returns: nothing follows it
         gotokeypad();
         break;
     default:
@@ -155,12 +155,16 @@ void dkmovieplayer::locatepoint(int32_t point)
         gofrms(point);
 }
 
+// The keypad lets the event loop run while it waits: the program may end,
+// taking the player with it, or another movie may open. Either ends the
+// entry's business: the typed timecode then goes nowhere.
 void dkmovieplayer::gotokeypad()
 {
     if (!lastlocate_.empty())
         host.setkeypadtext(lastlocate_);
+    const std::weak_ptr<char> entry = movieheld_;
     host.showkeypadmodal();
-    if (!host.keypadvalid())
+    if (entry.expired() || !host.keypadvalid())
         return;
     lastlocate_ = host.keypadtext();
     gofrms(dkutil::str2frmo(lastlocate_));

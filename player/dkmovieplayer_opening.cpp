@@ -62,6 +62,7 @@ bool dkmovieplayer::takeopened(const std::string& path, openedfile file)
     playlist.fill(0);
     filmname_ = std::filesystem::path(path).filename().string();
     dkmovie_ = std::move(file.opened);
+    movieheld_ = std::make_shared<char>();
     loopflag_ = loopmode::off;
     inpoint_ = -1;
     outpoint_ = -1;

@@ -45,6 +45,8 @@ struct fakehost : playerhost {
     bool confirm = false;
     bool valid = false;
     int entries = 0;
+    // What happens while the keypad waits: the event loop runs then.
+    std::function<void()> whileshown;
 
     void setframes(double f) override { frames.push_back(f); }
     void setmaintitle(const std::string& t) override { maintitle = t; }
@@ -62,6 +64,8 @@ struct fakehost : playerhost {
     void showkeypadmodal() override
     {
         ++entries;
+        if (whileshown)
+            whileshown();
         if (typed)
             display = *typed;
         valid = confirm;
