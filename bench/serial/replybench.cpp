@@ -35,11 +35,16 @@
 #include <string>
 #include <vector>
 
+#include "app/mainloop.h"
 #include "bench/serial/ptypair.h"
+#include "deck/transport.h"
+#include "platform/serialdevices.h"
 #include "player/playerwidget.h"
-#include "tests/deck/transportrig.h"
+#include "tests/controls/settingsfolder.h"
 #include "tests/movie/testclips.h"
+#include "tests/support/eventloop.h"
 #include "tests/support/headlessqt.h"
+#include "tests/support/pseudoterminal.h"
 
 namespace vidrex::bench {
 namespace {
@@ -119,6 +124,15 @@ private:
     int depth_ = 0;
 };
 
+// The main loop as the application shell has it, the main window holding
+// the player at its full size.
+class fullscreenshell : public mainloop {
+public:
+    using mainloop::mainloop;
+    int mainwidth() const override { return 1920; }
+    int mainheight() const override { return 1080; }
+};
+
 // Counts the paints of the movie's view: how many pictures reached the screen.
 class paintcounter : public QObject {
 public:
@@ -151,32 +165,40 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A first run's settings; the deck's line is the only serial device.
+    settingsfolder settings;
+    pseudoterminal line;
+    setserialdevicelister([device = line.device()] { return std::vector<std::string>{device}; });
+
     // The main window holds the player at its full size, 1920 by 1080, and
     // the movie shows at its recorded size.
     playerwidget screen;
-    transportrig rig{&vidrex::openmovieblocking, &screen};
-    rig.host.width = 1920;
-    rig.host.height = 1080;
-    rig.player.fitwindow();
-    rig.open();
-    if (!rig.load(clip)) {
+    fullscreenshell shell(screen);
+    shell.dkplayer.fitwindow();
+    std::shared_ptr<Transport> transport = Transport::touch();
+    transport->Seriala.setdevice(0);
+    shell.dkplayer.Event_Open();
+    std::optional<bool> opened;
+    shell.dkplayer.openmovie(clip, [&opened](bool ok) { opened = ok; });
+    rununtil([&] { return opened.has_value(); }, 30000);
+    if (opened != true) {
         std::fprintf(stderr, "the clip does not open\n");
         return 1;
     }
     screen.show();
     paintcounter counter;
     screen.MoviePlayer1().installEventFilter(&counter);
-    if (!rig.portopen()) {
+    if (!rununtil([&] { return transport->Seriala.isopen(); })) {
         std::fprintf(stderr, "the port does not open\n");
         return 1;
     }
-    app.mainloop = &rig.mainloop;
-    rig.startmainloop();
+    app.mainloop = &shell.Timer1;
+    shell.runloop();
     runfor(500);
 
     // The controller gets the far end of the line under its own number.
     QProcess controller;
-    const int far = rig.line.far();
+    const int far = line.far();
     controller.setChildProcessModifier([far] { fcntl(far, F_SETFD, 0); });
     controller.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop waiting;
