@@ -210,7 +210,7 @@ private:
     int32_t automode_ = 0;
     int32_t frmdur_ = 0;
     int32_t frmcount_ = 0;
-    int32_t delaycmd_ = 0;
+    int32_t delaycmd_ = cmd::none;
     int32_t loopflag_ = 0;
     int32_t nextclip_ = 0;
     int32_t preroll_ = 125;

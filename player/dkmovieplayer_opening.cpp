@@ -57,7 +57,7 @@ bool dkmovieplayer::takeopened(const std::string& path, openedfile file)
     if (dkmovie_) {
         qtstop();
         clrgotof();
-        delaycmd_ = 0;
+        delaycmd_ = cmd::none;
     }
     playlist.fill(0);
     filmname_ = std::filesystem::path(path).filename().string();
