@@ -84,8 +84,8 @@ std::string bool2str(bool b);
 
 // --- command-code captions --------------------------------------------------
 
-// The caption of a key that stands for a command code; "???" for codes
-// without one.
+// The caption of a key that stands for a command code (common/commandcodes.h);
+// "???" for codes without one.
 std::string cmd2caption(int32_t code);
 
 // --- frame list and small routines -----------------------------------------

@@ -1,5 +1,6 @@
 #include "controls/dkkey.h"
 
+#include "common/commandcodes.h"
 #include "common/dkutil.h"
 #include "platform/graphics.h"
 
@@ -58,9 +59,9 @@ void dkkey::setheight(int32_t h)
 void dkkey::tag2caption()
 {
     setcaption(dkutil::cmd2caption(Tag));
-    if (Tag == 1 || Tag == 19)
+    if (Tag == cmd::stop || Tag == cmd::off)
         setlit(true);
-    else if (Tag == 18 || Tag == 21 || Tag == 22)
+    else if (Tag == cmd::on || Tag == cmd::autoedit || Tag == cmd::manual)
         setcolor("Red");
 }
 

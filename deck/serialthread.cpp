@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include "platform/serialport.h"
+#include "platform/threadturns.h"
 
 namespace vidrex {
 
@@ -26,8 +27,11 @@ serialthread::~serialthread()
     port_.descriptorchanged = nullptr;
 }
 
+// The thread that runs reception answers the line: on a busy machine a
+// request must not wait for other work's turn to end.
 void serialthread::Run()
 {
+    askshortturns();
     running_ = true;
     followdescriptor();
     retry_.start(0);

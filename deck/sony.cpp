@@ -3,6 +3,7 @@
 // sum of all of them; replies are built the same way.
 #include <string>
 
+#include "common/commandcodes.h"
 #include "common/dkutil.h"
 #include "deck/tckey.h"
 #include "deck/tckeyinternal.h"
@@ -35,33 +36,33 @@ int32_t speedof(const framebuffer& f)
 
 using transportaction = void (*)(tckey&, const framebuffer&);
 constexpr row<transportaction> transporttable[] = {
-    {0x00, [](tckey& k, const framebuffer&) { raise(k.cmdin, stop); }},                          // STOP
-    {0x01, [](tckey& k, const framebuffer&) { raise(k.cmdin, play); }},                          // PLAY
-    {0x10, [](tckey& k, const framebuffer&) { raise(k.cmdin, fastforward); }},                   // FAST FWD
-    {0x11, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, jog, speedof(f)); }},            // JOG FWD
-    {0x12, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, variablespeed, speedof(f)); }},  // VAR FWD
-    {0x13, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, shuttle, speedof(f)); }},        // SHUTTLE FWD
-    {0x20, [](tckey& k, const framebuffer&) { raise(k.cmdin, rewind); }},                        // REWIND
-    {0x21, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, jog, -speedof(f)); }},           // JOG REV
-    {0x22,                                                                                        // VAR REV
+    {0x00, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::stop); }},                          // STOP
+    {0x01, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::play); }},                          // PLAY
+    {0x10, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::fastforward); }},                   // FAST FWD
+    {0x11, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, cmd::jog, speedof(f)); }},            // JOG FWD
+    {0x12, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, cmd::varispeed, speedof(f)); }},      // VAR FWD
+    {0x13, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, cmd::shuttle, speedof(f)); }},        // SHUTTLE FWD
+    {0x20, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::rewind); }},                        // REWIND
+    {0x21, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, cmd::jog, -speedof(f)); }},           // JOG REV
+    {0x22,                                                                                            // VAR REV
      [](tckey& k, const framebuffer& f) {
          // Reverse at play speed is the player's own reverse play.
          if (f[2] == 0x40)
-             raise(k.cmdin, reverseplay);
+             raise(k.cmdin, cmd::reverseplay);
          else
-             raise(k.cmdspd, variablespeed, -speedof(f));
+             raise(k.cmdspd, cmd::varispeed, -speedof(f));
      }},
-    {0x23, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, shuttle, -speedof(f)); }},       // SHUTTLE REV
+    {0x23, [](tckey& k, const framebuffer& f) { raise(k.cmdspd, cmd::shuttle, -speedof(f)); }},       // SHUTTLE REV
     {0x31, [](tckey& k, const framebuffer& f) { raise(k.goframes, dkutil::sonyarray2frmo(f, 2)); }},  // CUE UP WITH DATA
-    {0x64, [](tckey& k, const framebuffer&) { k.setrecord(false); }},                            // EDIT OFF
-    {0x65, [](tckey& k, const framebuffer&) { k.setrecord(true); }},                             // EDIT ON
+    {0x64, [](tckey& k, const framebuffer&) { k.setrecord(false); }},                                 // EDIT OFF
+    {0x65, [](tckey& k, const framebuffer&) { k.setrecord(true); }},                                  // EDIT ON
 };
 
 // --- group 6X: sense requests --------------------------------------------------
 
 using senseaction = std::string (*)(tckey&, framebuffer&);
 constexpr row<senseaction> sensetable[] = {
-    {0x0C,  // CURRENT TIME SENSE: the position is taken before the extra poll
+    {0x0C,                                                                      // CURRENT TIME SENSE: the position is taken before the extra poll
      [](tckey& k, framebuffer& f) {
          std::string body = k.buildpoztally(f[2]);
          if (k.pozrqf)
@@ -69,7 +70,7 @@ constexpr row<senseaction> sensetable[] = {
          return body;
      }},
     {0x20, [](tckey& k, framebuffer& f) { return k.buildstatustally(f[2]); }},  // STATUS SENSE
-    {0x30,                                                                       // EDIT PRESET SENSE
+    {0x30,                                                                      // EDIT PRESET SENSE
      [](tckey& k, framebuffer& f) { return k.getrectally ? k.getrectally(f[2]) : std::string(); }},
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/commandcodes.h"
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "common/leadingnumber.h"
@@ -22,16 +23,28 @@ struct tallybytes {
     uint8_t byte1, byte2;
 };
 constexpr tallybytes tallytable[] = {
-    {stop, 0xA0, 0x02},           // standby, stop; still
-    {pause, 0x80, 0x12},          // standby; jog, still
-    {play, 0x81, 0x80},           // standby, play; servo lock
-    {reverseplay, 0x80, 0x0C},    // standby; variable, direction
-    {fastforward, 0x84, 0x00},    // standby, fast forward
-    {rewind, 0x88, 0x04},         // standby, rewind; direction
-    {jog, 0x80, 0x10},            // standby; jog
-    {shuttle, 0x80, 0x20},        // standby; shuttle
-    {variablespeed, 0x80, 0x08},  // standby; variable
+    {cmd::stop, 0xA0, 0x02},         // standby, stop; still
+    {cmd::pause, 0x80, 0x12},        // standby; jog, still
+    {cmd::play, 0x81, 0x80},         // standby, play; servo lock
+    {cmd::reverseplay, 0x80, 0x0C},  // standby; variable, direction
+    {cmd::fastforward, 0x84, 0x00},  // standby, fast forward
+    {cmd::rewind, 0x88, 0x04},       // standby, rewind; direction
+    {cmd::jog, 0x80, 0x10},          // standby; jog
+    {cmd::shuttle, 0x80, 0x20},      // standby; shuttle
+    {cmd::varispeed, 0x80, 0x08},    // standby; variable
 };
+
+// The timecode frames of a movie frame through the preset, wrapped into one
+// day either way, as a tape's timecode wraps: whatever the position has been
+// driven to, its text is a timecode of the day, and so is the time every
+// reply carries.
+double timeofday(double movieframe)
+{
+    const int64_t day = dkutil::currentrate().day;
+    const int64_t frames = int64_t{wholepart(movieframe)} + dkutil::tczero - dkutil::frmoffset;
+    const int64_t within = frames % day;
+    return static_cast<double>(within < 0 ? within + day : within);
+}
 
 constexpr uint8_t recordbit = 0x02;    // byte 1
 constexpr uint8_t editbyte4 = 0x10;    // byte 4 while editing
@@ -53,7 +66,7 @@ void tckey::setframes(double movieframe)
 // the position each tick and the display follows it.
 void tckey::frms2poz()
 {
-    caption = dkutil::frmo2str(wholepart(frames));
+    caption = dkutil::frms2str(timeofday(frames));
     redraw();
 }
 

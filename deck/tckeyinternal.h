@@ -9,20 +9,6 @@
 
 namespace vidrex::engine {
 
-// The command codes the engine reports the player's state in and sends its
-// commands as.
-enum commandcode : int32_t {
-    stop = 1,
-    pause = 2,
-    play = 3,
-    reverseplay = 4,
-    fastforward = 5,
-    rewind = 6,
-    jog = 8,
-    shuttle = 9,
-    variablespeed = 10,
-};
-
 // A byte string from byte values.
 inline std::string bytes(std::initializer_list<uint8_t> b)
 {

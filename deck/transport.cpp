@@ -3,11 +3,11 @@
 #include <QPalette>
 #include <QPoint>
 
+#include "common/commandcodes.h"
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "controls/keybd.h"
 #include "platform/color.h"
-#include "player/dkmovieplayer.h"
 
 namespace vidrex {
 
@@ -21,30 +21,30 @@ constexpr const char* placekey = "transport";  // base name of the stored positi
 // stands for, and its place. The opening places keys 0 to 13, 16 and 17
 // anew from where the displays stand.
 struct keylayout {
-    int32_t code;  // 0: none, the key shows "???"
+    int32_t code;
     int left, top, width, height;
 };
 constexpr std::array<keylayout, Transport::keycount> keys = {{
-    {130, 4, 45, 32, 24},    // 0 "||<"
-    {138, 41, 45, 32, 24},   // 1 "<10"
-    {150, 78, 45, 32, 24},   // 2 "Goto"
-    {137, 115, 45, 32, 24},  // 3 "10>"
-    {135, 152, 45, 32, 24},  // 4 ">||"
-    {6, 4, 74, 32, 24},      // 5 "<<"
-    {4, 41, 74, 32, 24},     // 6 "<"
-    {1, 78, 74, 32, 24},     // 7 "[]"
-    {3, 115, 74, 32, 24},    // 8 ">"
-    {5, 152, 74, 32, 24},    // 9 ">>"
-    {20, 208, 75, 32, 24},   // 10 "Rhs"
-    {21, 250, 75, 32, 24},   // 11 "Auto"
-    {142, 288, 75, 32, 24},  // 12 "^"
-    {143, 325, 75, 32, 24},  // 13 "v"
-    {0, 369, 15, 32, 24},    // 14 "???"
-    {0, 381, 46, 32, 24},    // 15 "???"
-    {132, 208, 40, 32, 24},  // 16 ">|", beside the out point
-    {131, 208, 5, 32, 24},   // 17 "|<", beside the in point
-    {128, 4, 4, 20, 35},     // 18 "-", left of the position
-    {129, 162, 4, 20, 35},   // 19 "+", right of the position
+    {cmd::start, 4, 45, 32, 24},             // 0 "||<"
+    {cmd::tensecondsback, 41, 45, 32, 24},   // 1 "<10"
+    {cmd::gotokeypad, 78, 45, 32, 24},       // 2 "Goto"
+    {cmd::tensecondson, 115, 45, 32, 24},    // 3 "10>"
+    {cmd::end, 152, 45, 32, 24},             // 4 ">||"
+    {cmd::rewind, 4, 74, 32, 24},            // 5 "<<"
+    {cmd::reverseplay, 41, 74, 32, 24},      // 6 "<"
+    {cmd::stop, 78, 74, 32, 24},             // 7 "[]"
+    {cmd::play, 115, 74, 32, 24},            // 8 ">"
+    {cmd::fastforward, 152, 74, 32, 24},     // 9 ">>"
+    {cmd::rehearse, 208, 75, 32, 24},        // 10 "Rhs"
+    {cmd::autoedit, 250, 75, 32, 24},        // 11 "Auto"
+    {cmd::up, 288, 75, 32, 24},              // 12 "^"
+    {cmd::down, 325, 75, 32, 24},            // 13 "v"
+    {cmd::none, 369, 15, 32, 24},            // 14 "???"
+    {cmd::none, 381, 46, 32, 24},            // 15 "???"
+    {cmd::locateout, 208, 40, 32, 24},       // 16 ">|", beside the out point
+    {cmd::locatein, 208, 5, 32, 24},         // 17 "|<", beside the in point
+    {cmd::framebackward, 4, 4, 20, 35},      // 18 "-", left of the position
+    {cmd::frameforward, 162, 4, 20, 35},     // 19 "+", right of the position
 }};
 
 // The motion keys, two rows of five.
@@ -71,9 +71,28 @@ constexpr int keypadoffset = 20;
 constexpr uint8_t presetreply = 0x70;
 constexpr uint8_t presetsense = 0x30;
 
+// A handler that waits in the keypad lets the event loop run, and the window
+// may close meanwhile. Held by this, the call still returns through the
+// window, and a window closed meanwhile goes at the event loop's next turn,
+// never inside its own handler.
+class heldwindow {
+public:
+    explicit heldwindow(window& w) : held(w.shared_from_this()) {}
+    ~heldwindow()
+    {
+        if (held->isclosed())
+            releaselater(std::move(held));
+    }
+    heldwindow(const heldwindow&) = delete;
+    heldwindow& operator=(const heldwindow&) = delete;
+
+private:
+    std::shared_ptr<window> held;
+};
+
 class noneighbours : public transportneighbours {
 public:
-    dkmovieplayer* dkplayer() override { return nullptr; }
+    transportplayer* player() override { return nullptr; }
     void xpoll() override {}
     void savetcfile() override {}
     bool monitorshown() override { return false; }
@@ -97,9 +116,9 @@ transportneighbours& Transport::neighbours()
     return installed ? *installed : none;
 }
 
-dkmovieplayer* Transport::player()
+transportplayer* Transport::player()
 {
-    return neighbours().dkplayer();
+    return neighbours().player();
 }
 
 // The layout: the menu bar first, then the window, then the controls in
@@ -233,7 +252,7 @@ void Transport::settally(int32_t state)
 
 void Transport::updtally()
 {
-    dkmovieplayer* p = player();
+    transportplayer* p = player();
     const int32_t automode = p ? p->automode() : 0;
     for (int i = 0; i <= lastlitkey; ++i) {
         dkkey& k = key1[static_cast<size_t>(i)];
@@ -241,17 +260,18 @@ void Transport::updtally()
         case cmd::play:
             k.setlit(tally == cmd::play || tally == cmd::varispeed);
             break;
-        case 4:  // reverse play is reported as variable speed
+        case cmd::reverseplay:  // reported as variable speed
             k.setlit(tally == cmd::varispeed);
             break;
-        case 20:  // "Rhs"
+        case cmd::rehearse:
             k.setlit(automode == 1);
             break;
-        case 21:  // "Auto"
+        case cmd::autoedit:
             k.setlit(automode == 2);
             break;
         default:
-            if (k.Tag < 11)
+            // The motion keys light for the state of their own code.
+            if (k.Tag <= cmd::varispeed)
                 k.setlit(tally == k.Tag);
             break;
         }
@@ -298,38 +318,38 @@ void Transport::closeserial()
 bool Transport::tin_MouseDown(int x, int y)
 {
     const QPoint mouse = tinplace->pos() + QPoint(x, y);
-    // Whatever happens to the window while the keypad waits, this call
-    // still returns through it.
-    auto keepalive = shared_from_this();
+    const heldwindow held(*this);
     if (auto typed = keybd::ask(tpoz.caption, mouse + QPoint(keypadoffset, keypadoffset)))
-        enterpoint(144, *typed);
+        enterpoint(cmd::setin, *typed);
     return false;
 }
 
 // The keypad opens where it last stood.
 bool Transport::tout_MouseDown(int, int)
 {
-    auto keepalive = shared_from_this();
+    const heldwindow held(*this);
     if (auto typed = keybd::ask(tpoz.caption))
-        enterpoint(145, *typed);
+        enterpoint(cmd::setout, *typed);
     return false;
 }
 
 // The displays show the new point at the next change of the player's state.
 void Transport::enterpoint(int32_t code, const std::string& timecode)
 {
-    dkmovieplayer* p = player();
+    transportplayer* p = player();
     if (!p)
         return;
     p->qtcmdtc(code, dkutil::str2frmo(timecode));
-    if (p->dkmovie())
+    if (p->hasmovie())
         neighbours().savetcfile();
 }
 
-// The key lights when the player's state comes back.
+// The key lights when the player's state comes back. "Goto" waits in the
+// keypad inside the command.
 bool Transport::key1_MouseDown(int index, int, int)
 {
-    if (dkmovieplayer* p = player())
+    const heldwindow held(*this);
+    if (transportplayer* p = player())
         p->qtcmdtc(key1[static_cast<size_t>(index)].Tag, 0);
     return false;
 }
@@ -343,19 +363,19 @@ bool Transport::tpoz_MouseDown(int, int)
 
 void Transport::tpoz_cmdin(int32_t code)
 {
-    if (dkmovieplayer* p = player())
+    if (transportplayer* p = player())
         p->qtcmdtc(code, 0);
 }
 
 void Transport::tpoz_cmdspd(int32_t code, int32_t speed)
 {
-    if (dkmovieplayer* p = player())
+    if (transportplayer* p = player())
         p->qtcmdtc(code, speed);
 }
 
 void Transport::tpoz_goframes(uint32_t frame)
 {
-    if (dkmovieplayer* p = player())
+    if (transportplayer* p = player())
         p->gofrms(static_cast<int32_t>(frame));
 }
 

@@ -34,8 +34,6 @@
 
 namespace vidrex {
 
-class dkmovieplayer;
-
 class Transport : public singlewindow<Transport> {
 public:
     static constexpr int keycount = 20;
@@ -104,14 +102,14 @@ private:
 
     // Places the keys from where the displays stand.
     void placekeys();
-    // The typed point goes to the player as `code` (144 in, 145 out) and
+    // The typed point goes to the player as `code` (set in or set out) and
     // into the movie's cue file.
     void enterpoint(int32_t code, const std::string& timecode);
     void addtrafficline(monitorlist list, const std::string& line);
     // The position, in-point and out-point displays, in that order.
     std::array<dkkey*, 3> displays() { return {&tpoz, &tin, &tout}; }
     static transportneighbours& neighbours();
-    static dkmovieplayer* player();
+    static transportplayer* player();
 
     // The canvases refer to the controls above: declared after them, they
     // go first.

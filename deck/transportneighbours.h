@@ -7,12 +7,31 @@
 // Transport::setneighbours before anything touches the window (the window is
 // created by its first touch, which takes no arguments); tests install a
 // double. Every call is made on the main thread.
+#include <cstdint>
 #include <string>
 
 namespace vidrex {
 
-class dkmovieplayer;
 class window;
+
+// The player as the Transport window drives it: the calls its keys, its
+// point displays and the protocol engine's commands make.
+class transportplayer {
+public:
+    virtual ~transportplayer() = default;
+
+    // The player's command entry (dkmovieplayer::qtcmdtc).
+    virtual void qtcmdtc(int32_t code, int32_t argument) = 0;
+    // A locate to a movie frame (dkmovieplayer::gofrms).
+    virtual void gofrms(int32_t frame) = 0;
+    // The edit mode whose key lights: 1 "Rhs", 2 "Auto", 0 none.
+    virtual int32_t automode() const = 0;
+    // The in and out points as timecode text, "--:--:--:--" when unset.
+    virtual std::string getin() const = 0;
+    virtual std::string getout() const = 0;
+    // Whether a movie is open.
+    virtual bool hasmovie() const = 0;
+};
 
 // The two lists of the traffic monitor.
 enum class monitorlist {
@@ -26,7 +45,7 @@ public:
 
     // main.dkplayer; nullptr while there is none, and the window's commands
     // then go nowhere.
-    virtual dkmovieplayer* dkplayer() = 0;
+    virtual transportplayer* player() = 0;
     // main.xpoll: counts one poll from outside and runs a main-loop step now.
     virtual void xpoll() = 0;
     // main.savetcfile: rewrites the open movie's cue file. Called only while

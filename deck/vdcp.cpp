@@ -3,6 +3,7 @@
 // CMD1 on add up to 0. ACK (04) and NAK (05) travel as single bytes.
 #include <string>
 
+#include "common/commandcodes.h"
 #include "common/dkutil.h"
 #include "deck/tckey.h"
 #include "deck/tckeyinternal.h"
@@ -54,26 +55,26 @@ int32_t jogdistance(const framebuffer& f)
 // its own position replaces it.
 using immediateaction = void (*)(tckey&, const framebuffer&);
 constexpr row<immediateaction> immediatetable[] = {
-    {0x00, [](tckey& k, const framebuffer&) { raise(k.cmdin, stop); }},  // STOP
-    {0x01, [](tckey& k, const framebuffer&) { raise(k.cmdin, play); }},  // PLAY
-    {0x02, [](tckey& k, const framebuffer&) { k.setrecord(true); }},     // RECORD
-    {0x03, [](tckey& k, const framebuffer&) { raise(k.cmdin, stop); }},  // FREEZE
-    {0x04, [](tckey& k, const framebuffer&) { raise(k.cmdin, stop); }},  // STILL
-    {0x05,                                                               // STEP
+    {0x00, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::stop); }},  // STOP
+    {0x01, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::play); }},  // PLAY
+    {0x02, [](tckey& k, const framebuffer&) { k.setrecord(true); }},          // RECORD
+    {0x03, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::stop); }},  // FREEZE
+    {0x04, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::stop); }},  // STILL
+    {0x05,                                                                    // STEP
      [](tckey& k, const framebuffer&) {
          const double from = k.frames;
-         raise(k.cmdin, stop);
+         raise(k.cmdin, cmd::stop);
          k.setframes(from + 1);
      }},
-    {0x06, [](tckey& k, const framebuffer&) { raise(k.cmdin, play); }},  // CONTINUE
-    {0x07,                                                               // JOG
+    {0x06, [](tckey& k, const framebuffer&) { raise(k.cmdin, cmd::play); }},  // CONTINUE
+    {0x07,                                                                    // JOG
      [](tckey& k, const framebuffer& f) {
-         raise(k.cmdin, stop);
+         raise(k.cmdin, cmd::stop);
          k.setframes(k.frames + jogdistance(f));
      }},
     // VARIABLE PLAY: the state only, without rebuilding the status bytes
     // or telling anyone; the player is not driven.
-    {0x08, [](tckey& k, const framebuffer&) { k.tally = shuttle; }},
+    {0x08, [](tckey& k, const framebuffer&) { k.tally = cmd::shuttle; }},
     {0x09, [](tckey&, const framebuffer&) {}},  // UNFREEZE
     {0x0A, [](tckey&, const framebuffer&) {}},  // EE MODE
 };

@@ -131,19 +131,6 @@ openedfile openmovienow(const std::string& path)
     return result;
 }
 
-std::shared_ptr<movie> openmovieblocking(const std::string& path)
-{
-    return openmovienow(path).opened;
-}
-
-std::optional<std::vector<trackinfo>> readtracks(const std::string& path)
-{
-    ff::format f = ff::openfile(path);
-    if (!f)
-        return std::nullopt;
-    return describetracks(f.get());
-}
-
 namespace {
 
 class workeropening final : public openrequest {

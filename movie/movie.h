@@ -124,9 +124,4 @@ public:
 // to read, so never call it on the main thread.
 openedfile openmovienow(const std::string& path);
 
-// The player's old, blocking way in; it goes once the player opens through
-// the worker.
-std::shared_ptr<movie> openmovieblocking(const std::string& path);
-std::optional<std::vector<trackinfo>> readtracks(const std::string& path);
-
 }  // namespace vidrex

@@ -19,8 +19,8 @@ constexpr int32_t moviesvolume = 100;
 
 }  // namespace
 
-dkmovieplayer::dkmovieplayer(playerview& view, playerhost& host, movieopener opener, trackreader tracks)
-    : view(view), host(host), opener(std::move(opener)), tracks(std::move(tracks))
+dkmovieplayer::dkmovieplayer(playerview& view, playerhost& host, movieopener opener)
+    : view(view), host(host), opener(std::move(opener))
 {
     view.setcontainer(designedcontainer);
     view.setpicture(designedpicture);

@@ -17,24 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "common/commandcodes.h"
 #include "movie/movie.h"
 #include "player/playerhost.h"
 #include "player/playerview.h"
 
 namespace vidrex {
-
-// Command codes the player names in its own code. The player state is a
-// command code too: stop, play, fastforward, rewind, varispeed and the
-// argument of 7 to 10.
-namespace cmd {
-constexpr int32_t stop = 1;
-constexpr int32_t play = 3;
-constexpr int32_t fastforward = 5;
-constexpr int32_t rewind = 6;
-constexpr int32_t varispeed = 10;  // also reverse play
-constexpr int32_t locatein = 131;
-constexpr int32_t locateout = 132;
-}  // namespace cmd
 
 // Loop mode (loopflag).
 namespace loopmode {
@@ -53,8 +41,11 @@ constexpr int32_t seeking = 1;
 constexpr int32_t cued = 2;
 }  // namespace gotostate
 
-using movieopener = std::function<std::shared_ptr<movie>(const std::string& path)>;
-using trackreader = std::function<std::optional<std::vector<trackinfo>>(const std::string& path)>;
+// Starts opening a file and answers the opening under way; `done` runs
+// later on the main thread, unless the opening is dropped first. The movie
+// engine's openmovie is the real one.
+using movieopener = std::function<std::unique_ptr<openrequest>(const std::string& path,
+                                                               std::function<void(openedfile)> done)>;
 
 class dkmovieplayer {
 public:
@@ -66,11 +57,9 @@ public:
 
     // Sets the container and the picture to their designed places and takes
     // the drops on the picture. The view and the host must outlive the
-    // player. The movie engine is passed in so that tests can run the player
-    // over a scripted movie.
-    dkmovieplayer(playerview& view, playerhost& host,
-                  movieopener opener = &vidrex::openmovieblocking,
-                  trackreader tracks = &vidrex::readtracks);
+    // player. The movie engine's opener is passed in so that tests can run
+    // the player over scripted movies.
+    explicit dkmovieplayer(playerview& view, playerhost& host, movieopener opener = &vidrex::openmovie);
     ~dkmovieplayer();
     dkmovieplayer(const dkmovieplayer&) = delete;
     dkmovieplayer& operator=(const dkmovieplayer&) = delete;
@@ -105,9 +94,12 @@ public:
     void qtpoll();
 
     // --- movies ---
-    // True when the file opened as the player's movie. On failure nothing
-    // of the player changes.
-    bool openmovie(const std::string& path);
+    // Starts opening the file on the movie engine's worker; the main loop
+    // and the serial line run on meanwhile. `done` runs later on the main
+    // thread, with true when the file became the player's movie; on failure
+    // nothing of the player changes. A newer open abandons one still under
+    // way, whose `done` never runs; so does the player's end.
+    void openmovie(const std::string& path, std::function<void(bool opened)> done = {});
 
     // --- queries ---
     // The current movie frame, without the video offset; -1 with no movie.
@@ -121,8 +113,10 @@ public:
     std::string getout() const;
 
     // --- movie information texts ---
-    // The track report of a file, into the details window.
-    void buildqtinfo(const std::string& path);
+    // The track report of a file from the tracks its opening found, into the
+    // details window; nothing (a file that is no media file) reports an
+    // empty text.
+    void buildqtinfo(const std::optional<std::vector<trackinfo>>& tracks);
     // The summary of the open movie; runs one poll first.
     std::string getqtinfo();
     void showmoviedetails();
@@ -183,6 +177,8 @@ private:
     // The frame whose interval holds a movie time; 0 while frmdur is 0.
     int32_t frameat(int64_t time) const;
 
+    // What an answered open does: the report, and the movie when there is one.
+    bool takeopened(const std::string& path, openedfile file);
     void gotokeypad();
     void updfrmcount();
     void outpassed();
@@ -200,9 +196,11 @@ private:
     playerview& view;
     playerhost& host;
     movieopener opener;
-    trackreader tracks;
 
     std::shared_ptr<movie> dkmovie_;
+    // Lives as long as this player holds this movie: the keypad's entry,
+    // which lets the event loop run, finds it gone when either has ended.
+    std::shared_ptr<char> movieheld_ = std::make_shared<char>();
     int32_t qttally_ = 0;
     int32_t gotof_ = gotostate::none;
     bool reversef_ = false;
@@ -212,7 +210,7 @@ private:
     int32_t automode_ = 0;
     int32_t frmdur_ = 0;
     int32_t frmcount_ = 0;
-    int32_t delaycmd_ = 0;
+    int32_t delaycmd_ = cmd::none;
     int32_t loopflag_ = 0;
     int32_t nextclip_ = 0;
     int32_t preroll_ = 125;
@@ -229,6 +227,11 @@ private:
     int32_t pull04_ = 0;
     int32_t moviesize_ = 0;
     int32_t moviepoz_ = 0;
+
+    // The opening under way, and how many have started. Declared last, so
+    // that the player's end abandons it before anything else goes.
+    uint64_t openings_ = 0;
+    std::unique_ptr<openrequest> opening_;
 };
 
 }  // namespace vidrex

@@ -9,15 +9,13 @@ namespace vidrex {
 
 namespace {
 
-constexpr int32_t playstoptoggle = 146;
-constexpr int32_t firsteditmode = 20, lasteditmode = 23;
-constexpr int32_t cueupbeforein = 141;
 constexpr int32_t unsetpoint = -1;
 
 // The commands that leave a running loop or play list alone.
 bool keepsloop(int32_t code)
 {
-    return code == cmd::play || code == 18 || code == 19 || code == cmd::locatein || code == cueupbeforein;
+    return code == cmd::play || code == cmd::on || code == cmd::off || code == cmd::locatein ||
+           code == cmd::cueupbeforein;
 }
 
 }  // namespace
@@ -26,11 +24,11 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
 {
     if (!dkmovie_)
         return;
-    if (code == playstoptoggle)
+    if (code == cmd::playstop)
         code = qttally_ == cmd::play ? cmd::stop : cmd::play;
-    if (code >= firsteditmode && code <= lasteditmode) {
-        automode_ = code - firsteditmode + 1;
-        code = cueupbeforein;
+    if (code >= cmd::rehearse && code <= cmd::review) {
+        automode_ = code - cmd::rehearse + 1;
+        code = cmd::cueupbeforein;
     }
     if (!keepsloop(code)) {
         loopflag_ = loopmode::off;
@@ -38,42 +36,42 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
     }
 
     switch (code) {
-    case 1:
-    case 2:
+    case cmd::stop:
+    case cmd::pause:
         qtstop();
         break;
-    case 3:
+    case cmd::play:
         qtplay();
         break;
-    case 4:
+    case cmd::reverseplay:
         reverseplay();
         break;
-    case 5:
+    case cmd::fastforward:
         jogshut(int64_t{windspeed_} * 1000);
         qtsettally(cmd::fastforward);
         break;
-    case 6:
+    case cmd::rewind:
         jogshut(-int64_t{windspeed_} * 1000);
         qtsettally(cmd::rewind);
         break;
-    case 7:
-        qtsettally(7);
+    case cmd::hold:
+        qtsettally(cmd::hold);
         break;
-    case 8:
-    case 9:
-    case 10:
+    case cmd::jog:
+    case cmd::shuttle:
+    case cmd::varispeed:
         qtsettally(code);
         jogshut(argument);
         break;
-    case 128:  // one frame back
+    case cmd::framebackward:
         qtstop();
         locatetime(dkmovie_->time() - frmdur_);
         break;
-    case 129:  // one frame on
+    case cmd::frameforward:
         qtstop();
         locatetime(dkmovie_->time() + frmdur_);
         break;
-    case 130:  // start
+    case cmd::start:
         qtstop();
         locatetime(0);
         break;
@@ -83,29 +81,29 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
     case cmd::locateout:
         locatepoint(outpoint_);
         break;
-    case 133:  // mark in
+    case cmd::markin:
         inpoint_ = getfrm();
         dkutil::toinsert(inpoint_);
         break;
-    case 134:  // mark out
+    case cmd::markout:
         outpoint_ = getfrm();
         break;
-    case 135:  // end, held short of it by gom
+    case cmd::end:  // held short of it by gom
         qtstop();
         gom(dkmovie_->duration());
         break;
-    case 136:  // loop between the points
+    case cmd::loop:
         loopflag_ = outpoint_ > inpoint_ ? loopmode::between : loopmode::off;
         break;
-    case 137:  // ten seconds on, then play
+    case cmd::tensecondson:
         gofrms(wrapadd(frmcount_, wrapmul(10, vfps_)));
         delaycmd_ = cmd::play;
         break;
-    case 138:  // ten seconds back, then play
+    case cmd::tensecondsback:
         gofrms(wrapsub(frmcount_, wrapmul(10, vfps_)));
         delaycmd_ = cmd::play;
         break;
-    case 139:  // play from the in point to the out point
+    case cmd::playintoout:
         if (inpoint_ == unsetpoint)
             break;
         gofrms(inpoint_);
@@ -113,7 +111,7 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
         loopflag_ = loopmode::playtoout;
         nextclip_ = 0;
         break;
-    case 140:  // play the play list
+    case cmd::playplaylist:
         inpoint_ = playlist[0];
         outpoint_ = playlist[1];
         gofrms(inpoint_);
@@ -121,29 +119,29 @@ void dkmovieplayer::qtcmdtc(int32_t code, int32_t argument)
         loopflag_ = loopmode::playtoout;
         nextclip_ = 2;
         break;
-    case cueupbeforein:
+    case cmd::cueupbeforein:
         if (inpoint_ == unsetpoint) {
             automode_ = 0;
             break;
         }
         gofrms(wrapsub(inpoint_, preroll_));
         break;
-    case 144:
+    case cmd::setin:
         inpoint_ = argument;
         break;
-    case 145:
+    case cmd::setout:
         outpoint_ = argument;
         break;
-    case 147:  // one second on
+    case cmd::secondon:
         gofrms(wrapadd(getfrm(), vfps_));
         break;
-    case 148:  // one second back
+    case cmd::secondback:
         gofrms(wrapsub(getfrm(), vfps_));
         break;
-    case 149:
+    case cmd::localzero:
         golzero();
         break;
-    case 150:
+    case cmd::gotokeypad:  // the player may be gone when it returns: nothing follows it
         gotokeypad();
         break;
     default:
@@ -157,12 +155,16 @@ void dkmovieplayer::locatepoint(int32_t point)
         gofrms(point);
 }
 
+// The keypad lets the event loop run while it waits: the program may end,
+// taking the player with it, or another movie may open. Either ends the
+// entry's business: the typed timecode then goes nowhere.
 void dkmovieplayer::gotokeypad()
 {
     if (!lastlocate_.empty())
         host.setkeypadtext(lastlocate_);
+    const std::weak_ptr<char> entry = movieheld_;
     host.showkeypadmodal();
-    if (!host.keypadvalid())
+    if (entry.expired() || !host.keypadvalid())
         return;
     lastlocate_ = host.keypadtext();
     gofrms(dkutil::str2frmo(lastlocate_));

@@ -41,12 +41,12 @@ std::string soundlines(const trackinfo& t)
 
 }  // namespace
 
-void dkmovieplayer::buildqtinfo(const std::string& path)
+void dkmovieplayer::buildqtinfo(const std::optional<std::vector<trackinfo>>& tracks)
 {
     std::string report;
-    if (auto list = tracks(path)) {
+    if (tracks) {
         int number = 0;
-        for (const trackinfo& t : *list) {
+        for (const trackinfo& t : *tracks) {
             report += "Track " + std::to_string(++number) + ": " + t.mediatype + eol;
             if (sametext(t.mediatype, "vide"))
                 report += videolines(t);

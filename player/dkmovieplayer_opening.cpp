@@ -30,11 +30,25 @@ rateclass classify(int32_t vfps)
 
 }  // namespace
 
-bool dkmovieplayer::openmovie(const std::string& path)
+void dkmovieplayer::openmovie(const std::string& path, std::function<void(bool opened)> done)
 {
-    buildqtinfo(path);
-    std::shared_ptr<movie> opened = opener(path);
-    if (!opened)
+    opening_.reset();
+    const uint64_t attempt = ++openings_;
+    auto request = opener(path, [this, path, done = std::move(done)](openedfile file) {
+        const bool opened = takeopened(path, std::move(file));
+        if (done)
+            done(opened);
+    });
+    // An opener may answer inside the call, and that answer may start the
+    // next open: the newer one is kept, not this finished one.
+    if (attempt == openings_)
+        opening_ = std::move(request);
+}
+
+bool dkmovieplayer::takeopened(const std::string& path, openedfile file)
+{
+    buildqtinfo(file.tracks);
+    if (!file.opened)
         return false;
 
     // A movie that replaces another starts stopped: left as it was, the
@@ -43,11 +57,12 @@ bool dkmovieplayer::openmovie(const std::string& path)
     if (dkmovie_) {
         qtstop();
         clrgotof();
-        delaycmd_ = 0;
+        delaycmd_ = cmd::none;
     }
     playlist.fill(0);
     filmname_ = std::filesystem::path(path).filename().string();
-    dkmovie_ = std::move(opened);
+    dkmovie_ = std::move(file.opened);
+    movieheld_ = std::make_shared<char>();
     loopflag_ = loopmode::off;
     inpoint_ = -1;
     outpoint_ = -1;

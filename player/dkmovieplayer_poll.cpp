@@ -18,8 +18,8 @@ void dkmovieplayer::qtpoll()
         return;
     updfrmcount();
     host.setframes(frmcount_);
-    if (delaycmd_ != 0)
-        qtcmdtc(std::exchange(delaycmd_, 0), 0);
+    if (delaycmd_ != cmd::none)
+        qtcmdtc(std::exchange(delaycmd_, cmd::none), 0);
     // The movie engine reads a seek back exactly, so arrival is equality;
     // and a deck is cued only once the frame is on screen, which for a
     // long keyframe range comes several polls after the time.

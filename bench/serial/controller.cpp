@@ -1,7 +1,7 @@
 // The edit controller of the reply-latency benchmark: a process of its own,
 // as a real controller is a machine of its own at the far end of the cable.
 //
-//   serial_controller <descriptor of the deck line's far end> <seconds>
+//   serial_controller <descriptor of the deck line's far end> <seconds> [record file]
 //
 // Every frame period (40 ms at 25 frames per second) it asks the deck for
 // its CURRENT TIME and its STATUS, as an edit controller does, and once a
@@ -10,7 +10,10 @@
 // before the next goes out. Right after each deck request the same bytes go
 // to a bare echo responder, a process of its own on a pseudo-terminal of its
 // own, so that both sets of figures come from the same moments of the run.
-// Prints its figures one per line as "name: value".
+// Prints its figures one per line as "name: value". With a record file, it
+// also writes there one line per measured deck request: the moment it went
+// out, in nanoseconds of the monotonic clock, and its round trip in
+// microseconds, so that the deck's side can tell what held each reply up.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "bench/serial/ptypair.h"
+#include "platform/threadturns.h"
 #include "tests/support/pseudoterminal.h"
 
 namespace vidrex::bench {
@@ -122,15 +126,19 @@ struct echoprocess {
     }
 };
 
-int run(int deck, int seconds)
+int run(int deck, int seconds, FILE* record)
 {
+    // A real controller is a machine of its own: its own waits for a
+    // processor would blur both sets of figures towards each other.
+    askshortturns();
     echoprocess echo(deck);
     std::vector<double> replies, transports, echoes;
     int missing = 0, wrong = 0, periods = 0, advanced = 0, lastposition = -1;
     std::string reply;
 
     auto exchange = [&](const request& r, bool measured, std::vector<double>* kind) {
-        double took = roundtrip(deck, r.frame, r.replysize, reply);
+        std::chrono::steady_clock::time_point sent;
+        double took = roundtrip(deck, r.frame, r.replysize, reply, &sent);
         if (took < 0) {
             ++missing;
             return;
@@ -140,6 +148,8 @@ int run(int deck, int seconds)
             std::fprintf(stderr, "%s: unexpected reply (%zu bytes)\n", r.name, reply.size());
         }
         if (measured) {
+            if (record)
+                std::fprintf(record, "%lld %.1f\n", static_cast<long long>(sent.time_since_epoch().count()), took);
             replies.push_back(took);
             if (kind)
                 kind->push_back(took);
@@ -152,6 +162,8 @@ int run(int deck, int seconds)
             echoes.push_back(took);
     };
 
+    const std::string echostat = "/proc/" + std::to_string(echo.pid) + "/schedstat";
+    const queuewaits echobefore = readqueuewaits(echostat);
     const int frames = seconds * framespersecond;
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -184,6 +196,7 @@ int run(int deck, int seconds)
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
     }
 
+    const double echowait = waitperturnus(echobefore, readqueuewaits(echostat));
     int late = 0;
     for (double r : replies)
         late += r > replyallowanceus;
@@ -198,6 +211,8 @@ int run(int deck, int seconds)
     std::printf("echo_p99_us: %.1f\n", echofigures.p99);
     std::printf("echo_max_us: %.1f\n", echofigures.max);
     std::printf("p99_ratio_to_echo: %.2f\n", echofigures.p99 > 0 ? deckfigures.p99 / echofigures.p99 : 0);
+    std::printf("max_ratio_to_echo: %.2f\n", echofigures.max > 0 ? deckfigures.max / echofigures.max : 0);
+    std::printf("echo_wait_per_turn_us: %.1f\n", echowait);
     std::printf("replies_over_9ms: %d\n", late);
     std::printf("replies_missing: %d\n", missing);
     std::printf("replies_malformed: %d\n", wrong);
@@ -212,12 +227,16 @@ int run(int deck, int seconds)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <descriptor of the deck line's far end> <seconds>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <descriptor of the deck line's far end> <seconds> [record file]\n", argv[0]);
         return 2;
     }
     try {
-        return vidrex::bench::run(std::atoi(argv[1]), std::atoi(argv[2]));
+        FILE* record = argc == 4 ? std::fopen(argv[3], "w") : nullptr;
+        const int status = vidrex::bench::run(std::atoi(argv[1]), std::atoi(argv[2]), record);
+        if (record)
+            std::fclose(record);
+        return status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

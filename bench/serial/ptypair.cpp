@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/threadturns.h"
 #include "tests/support/pseudoterminal.h"
 
 namespace vidrex::bench {
@@ -81,12 +83,16 @@ roundtrips summarise(std::vector<double> micros)
     return {percentile(micros, 0.5), percentile(micros, 0.99), micros.back()};
 }
 
-double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply)
+double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply, steady::time_point* sent)
 {
     reply.clear();
+    // Read before the write: the responder may take the processor while the
+    // write is still returning, and its answer must count.
+    auto written = steady::now();
+    if (sent)
+        *sent = written;
     if (!writeall(controller, request))
         return -1;
-    auto written = steady::now();
     if (!readexactly(controller, replysize, reply))
         return -1;
     return std::chrono::duration<double, std::micro>(steady::now() - written).count();
@@ -107,6 +113,25 @@ roundtrips measureroundtrips(int controller, std::string_view request, size_t re
     return summarise(std::move(micros));
 }
 
+queuewaits readqueuewaits(const std::string& schedstat)
+{
+    queuewaits w;
+    FILE* f = std::fopen(schedstat.c_str(), "r");
+    if (!f)
+        return w;
+    unsigned long long ran = 0, waited = 0, turns = 0;
+    if (std::fscanf(f, "%llu %llu %llu", &ran, &waited, &turns) == 3)
+        w = {static_cast<double>(waited) / 1000, static_cast<long long>(turns)};
+    std::fclose(f);
+    return w;
+}
+
+double waitperturnus(const queuewaits& before, const queuewaits& after)
+{
+    const long long turns = after.turns - before.turns;
+    return turns > 0 ? (after.waitedus - before.waitedus) / static_cast<double>(turns) : 0;
+}
+
 int openraw(const std::string& device)
 {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -121,6 +146,8 @@ int openraw(const std::string& device)
 
 void echountilhangup(int device)
 {
+    // At its fastest: the same short turns as the deck's receiving thread.
+    askshortturns();
     char chunk[256];
     for (;;) {
         ssize_t n = ::read(device, chunk, sizeof chunk);

@@ -3,6 +3,7 @@
 // the cable between an edit controller (the far end) and the deck (the
 // device path). The bare echo is the baseline every serial figure is set
 // against: what the kernel and the two ends cost with nothing of ours between.
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,15 +23,28 @@ roundtrips summarise(std::vector<double> micros);
 
 // One exchange from the controller end: writes `request`, then reads until
 // `replysize` bytes have come back into `reply`. Answers the time from the
-// last request byte written to the last reply byte read, in microseconds;
-// -1 when the reply does not come within a second or the line fails.
-double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply);
+// request going out to the last reply byte read, in microseconds; -1 when
+// the reply does not come within a second or the line fails. The moment the
+// request went out goes to `sent` when given.
+double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply,
+                 std::chrono::steady_clock::time_point* sent = nullptr);
 
 // From the controller end `controller`: sends `request`, waits until
 // `replysize` bytes have come back, `count` times over (after a few unmeasured
 // warm-up rounds). A reply that does not come within a second ends the run
 // with the rounds measured so far.
 roundtrips measureroundtrips(int controller, std::string_view request, size_t replysize, int count);
+
+// A thread's waits for a processor so far, from its schedstat file under
+// /proc: the time it spent ready to run but not running, and the turns it
+// has had on a processor.
+struct queuewaits {
+    double waitedus = 0;
+    long long turns = 0;
+};
+queuewaits readqueuewaits(const std::string& schedstat);
+// The mean wait per turn between two readings.
+double waitperturnus(const queuewaits& before, const queuewaits& after);
 
 // Opens a pseudo-terminal's device raw, as a serial port is opened; -1 when
 // it cannot.

@@ -4,7 +4,8 @@
 //   - no received byte is lost: every byte shows up in exactly one monitor
 //     line (a frame or a dropped byte) or is still pending, except those a
 //     ring without a framer had to give up;
-//   - every reply is one whole, well-formed message of its protocol.
+//   - every reply is one whole, well-formed message of its protocol, and the
+//     time of a position reply is a valid timecode of the day in BCD.
 // The protocol the engine starts in is chosen at build time; the input may
 // switch it.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -50,6 +51,18 @@ uint8_t sum(const std::string& s, size_t from, size_t to)
     return total;
 }
 
+// FF SS MM HH at `at`: two decimal digits each, below the frame rate, 60,
+// 60 and 24.
+void checktime(const std::string& reply, size_t at)
+{
+    const int limits[] = {vidrex::dkutil::currentrate().second, 60, 60, 24};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto b = static_cast<uint8_t>(reply[at + i]);
+        if ((b >> 4) > 9 || (b & 0x0F) > 9 || (b >> 4) * 10 + (b & 0x0F) >= limits[i])
+            fail("position reply without a valid timecode", reply);
+    }
+}
+
 void checksony(const std::string& reply)
 {
     if (reply.empty())
@@ -57,6 +70,8 @@ void checksony(const std::string& reply)
     const size_t length = static_cast<uint8_t>(reply[0]) % 16 + 3;
     if (reply.size() != length || sum(reply, 0, length - 1) != static_cast<uint8_t>(reply.back()))
         fail("malformed Sony reply", reply);
+    if (reply[0] == 0x74 && reply[1] == 0x04)  // CURRENT TIME SENSE
+        checktime(reply, 2);
 }
 
 void checkvdcp(const std::string& reply)
@@ -69,6 +84,8 @@ void checkvdcp(const std::string& reply)
     if (reply[0] != 0x02 || reply.size() != static_cast<uint8_t>(reply[1]) + 3u ||
         sum(reply, 2, reply.size()) != 0)
         fail("malformed VDCP reply", reply);
+    if (reply[1] == 0x07 && static_cast<uint8_t>(reply[3]) == 0x86 && reply[4] == 0x01)  // POSITION REQUEST
+        checktime(reply, 5);
 }
 
 }  // namespace

@@ -37,17 +37,6 @@ std::string sony(const std::string& text)
     return dkutil::appendsum(hex(text));
 }
 
-// A VDCP frame from CMD1, CMD2 and the data, in hex text.
-std::string vdcp(const std::string& text)
-{
-    const std::string body = hex(text);
-    uint8_t sum = 0;
-    for (char c : body)
-        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-    return "\x02" + std::string(1, static_cast<char>(body.size())) + body +
-           std::string(1, static_cast<char>(-sum));
-}
-
 // Timecode frames at 25 per second from four BCD bytes FF SS MM HH.
 int bcdframes(const std::string& b)
 {
@@ -70,9 +59,9 @@ protected:
     {
         screen.show();
         t = &rig.open();
-        ASSERT_TRUE(rig.load(moviesupport::theclips().path(deckclip())));
+        ASSERT_EQ(rig.load(moviesupport::theclips().path(deckclip())), true);
         ASSERT_TRUE(rig.portopen());
-        rig.startmainloop();
+        rig.shell.runloop();
         ASSERT_TRUE(waitfor([&] { return shownframe() == 0; })) << "the first frame on screen";
     }
 
@@ -113,7 +102,7 @@ protected:
     }
 
     playerwidget screen;
-    transportrig rig{&vidrex::openmovieblocking, &screen};
+    transportrig rig{&vidrex::openmovie, &screen};
     Transport* t = nullptr;
 };
 
@@ -182,7 +171,7 @@ TEST_F(EndToEnd, CueUpWithDataReportsCuedOnTheExactFrame)
 TEST_F(EndToEnd, VdcpPlayPlaysTheMovieAndPositionRequestsFollowIt)
 {
     t->tpoz.setprotocol(tckey::vdcp);
-    const std::string positionrequest = vdcp("30 06 01");
+    const std::string positionrequest = vdcpframe("30 06 01");
     ASSERT_EQ(hexof(positionrequest), "02 03 30 06 01 C9");
     auto position = [&] {
         const std::string reply = ask(positionrequest, 10);

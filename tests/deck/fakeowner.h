@@ -36,6 +36,17 @@ inline std::string hexof(const std::string& bytes)
     return text;
 }
 
+// A VDCP frame from hex text of CMD1, CMD2 and the data: STX, the byte
+// count, the bytes and their checksum.
+inline std::string vdcpframe(const std::string& text)
+{
+    const std::string body = hex(text);
+    uint8_t sum = 0;
+    for (char c : body)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    return "\x02" + std::string(1, static_cast<char>(body.size())) + body + std::string(1, static_cast<char>(-sum));
+}
+
 struct fakeowner {
     explicit fakeowner(tckey& engine) : k(engine)
     {

@@ -272,14 +272,84 @@ TEST(Position, ATimecodeShowsAsGivenWhateverThePreset)
 }
 
 // JOG distances add up without bound; the display holds the count at the
-// edge of the 32-bit range instead of overflowing.
+// edge of the 32-bit range and shows it as a time of the day.
 TEST(Position, APositionBeyondThe32BitRangeStillShows)
 {
     tckey k;
     k.setframes(1e12);
-    EXPECT_EQ(k.caption, dkutil::frmo2str(INT32_MAX));
+    EXPECT_EQ(k.caption, dkutil::frms2str(int64_t{INT32_MAX} % 2160000));
     k.setframes(-1e12);
-    EXPECT_EQ(k.caption, dkutil::frmo2str(INT32_MIN));
+    EXPECT_EQ(k.caption, dkutil::frms2str(int64_t{INT32_MIN} % 2160000 + 2160000));
+}
+
+// Whether four bytes FF SS MM HH hold a timecode of the day at `fps`, each
+// field two decimal digits.
+bool validtimecode(const std::string& bytes, int fps)
+{
+    const int limits[] = {fps, 60, 60, 24};
+    for (size_t i = 0; i < 4; ++i) {
+        const auto b = static_cast<uint8_t>(bytes.at(i));
+        if ((b >> 4) > 9 || (b & 0x0F) > 9 || (b >> 4) * 10 + (b & 0x0F) >= limits[i])
+            return false;
+    }
+    return true;
+}
+
+// Whatever the position has been driven to, by the player's pushes, by JOG
+// and STEP or through the preset, the time of a position reply is a
+// timecode of the day in BCD, in either protocol.
+TEST(Position, EveryTimeOnTheWireIsAValidTimecode)
+{
+    rateguard rate;
+    struct drive {
+        const char* name;
+        double frames;
+        int32_t tczero, frmoffset;
+        std::vector<std::string> vdcpframes;  // CMD1, CMD2 and data of frames sent before the request
+    };
+    const drive drives[] = {
+        {"pushed to the largest frame", INT32_MAX, 0, 0, {}},
+        {"pushed to the smallest frame", INT32_MIN, 0, 0, {}},
+        {"pushed beyond the 32-bit range", -1e15, 0, 0, {}},
+        {"one frame before the start", -1, 0, 0, {}},
+        {"a day and a frame before the start", -2592001, 0, 0, {}},
+        {"the preset at the far ends", 0, INT32_MAX, INT32_MIN, {}},
+        {"the preset the other way", INT32_MAX, INT32_MIN, INT32_MAX, {}},
+        {"JOG by the most negative distance", 100, 0, 0, {"10 07 00 00 00 80"}},
+        {"JOG by it twice", 100, 0, 0, {"10 07 00 00 00 80", "10 07 00 00 00 80"}},
+        {"JOG by the most positive distance", INT32_MAX, 0, 0, {"10 07 FF FF FF 7F"}},
+        {"STEP past the largest frame", INT32_MAX, 0, 0, {"10 05"}},
+    };
+    struct request {
+        int32_t protocol;
+        const char* frame;
+        size_t timeat;  // where FF SS MM HH begin in the reply
+    };
+    const request requests[] = {{tckey::sony, "61 0C 01 6E", 2}, {tckey::vdcp, "02 03 30 06 01 C9", 5}};
+    for (int32_t tcstd : {0, 1, 2}) {
+        dkutil::tcstd = tcstd;
+        const int fps = dkutil::currentrate().second;
+        for (const drive& d : drives) {
+            for (const request& r : requests) {
+                SCOPED_TRACE(std::string(d.name) + ", " + std::to_string(fps) + " fps, protocol " +
+                             std::to_string(r.protocol));
+                dkutil::tczero = d.tczero;
+                dkutil::frmoffset = d.frmoffset;
+                tckey k;
+                fakeowner owner(k);
+                k.setframes(d.frames);
+                k.setprotocol(tckey::vdcp);
+                for (const std::string& f : d.vdcpframes)
+                    k.newrxdata(vdcpframe(f));
+                ASSERT_EQ(owner.sent, std::string(d.vdcpframes.size(), '\x04')) << "each taken";
+                k.setprotocol(r.protocol);
+                owner.sent.clear();
+                owner.feed(r.frame);
+                ASSERT_GE(owner.sent.size(), r.timeat + 4);
+                EXPECT_TRUE(validtimecode(owner.sent.substr(r.timeat, 4), fps)) << hexof(owner.sent);
+            }
+        }
+    }
 }
 
 // --- position-request pacing ----------------------------------------------------

@@ -16,6 +16,7 @@
 #include "tests/deck/fakeowner.h"
 #include "tests/deck/transportrig.h"
 #include "tests/support/fakemovie.h"
+#include "tests/support/scriptedopener.h"
 #include "tests/support/pictures.h"
 
 namespace vidrex {
@@ -40,8 +41,8 @@ protected:
         config::putconfig("windspeed", 4);
         config::putconfig("voffset", 0);
         auto m = fakemovie::uniform(50000, unitsperframe, 3000);
-        next = m;
-        EXPECT_TRUE(rig.load("/movies/clip.mov"));
+        opener.next.opened = m;
+        EXPECT_EQ(rig.load("/movies/clip.mov"), true);
         m->now = 100 * unitsperframe;
         rig.player.qtpoll();
         rig.player.qtcmdtc(1, 0);
@@ -89,8 +90,8 @@ protected:
         return lit;
     }
 
-    std::shared_ptr<fakemovie> next;
-    transportrig rig{[this](const std::string&) -> std::shared_ptr<movie> { return std::exchange(next, nullptr); }};
+    scriptedopener opener;
+    transportrig rig{opener.opener()};
 };
 
 // --- layout and size ---------------------------------------------------------
@@ -102,7 +103,7 @@ TEST_F(TransportWindow, OpensWithEveryControlInPlace)
     EXPECT_EQ(t.height(), 104);
     EXPECT_EQ(t.width(), 190) << "no \"Tportsize\": the motion block";
     EXPECT_TRUE(t.isVisible());
-    EXPECT_EQ(rig.neighbours.menubars, std::vector<window*>{&t});
+    EXPECT_EQ(rig.shell.menubars, std::vector<window*>{&t});
 
     struct key {
         int index, code;
@@ -322,7 +323,7 @@ TEST_F(TransportWindow, TypedInPointGoesToThePlayerAndTheCueFileAndShowsAtTheNex
     EXPECT_EQ(pad.place, QPoint(245 + 10 + 20, 5 + 7 + 20)) << "the mouse in the window, plus 20, on the screen";
     EXPECT_EQ(pad.proposed, "00:00:04:00") << "starts from the position shown";
     EXPECT_EQ(rig.player.inpoint(), 200);
-    EXPECT_EQ(rig.neighbours.saves, 1);
+    EXPECT_EQ(rig.shell.saves, 1);
     EXPECT_EQ(t.tin.caption, before);
 
     click(t.key1canvas(keyplay));
@@ -341,27 +342,22 @@ TEST_F(TransportWindow, OutPointKeypadOpensWhereItLastStood)
     ASSERT_TRUE(pad.shown);
     EXPECT_EQ(pad.place, QPoint(600, 400));
     EXPECT_EQ(rig.player.outpoint(), 500);
-    EXPECT_EQ(rig.neighbours.saves, 1);
+    EXPECT_EQ(rig.shell.saves, 1);
 }
 
 TEST_F(TransportWindow, EntriesNotConfirmedOrWithoutAMovieWriteNothing)
 {
     Transport& t = rig.open();
-    rig.neighbours.player = nullptr;
-    EXPECT_TRUE(enter(t.tincanvas(), {5, 5}, "00:00:08:00", Qt::Key_Return).shown);
-    EXPECT_EQ(rig.neighbours.saves, 0) << "no player";
-
-    rig.neighbours.player = &rig.player;
     EXPECT_TRUE(enter(t.tincanvas(), {5, 5}, "00:00:08:00", Qt::Key_Return).shown);
     EXPECT_EQ(rig.player.inpoint(), -1) << "no movie: the player ignores it";
-    EXPECT_EQ(rig.neighbours.saves, 0);
+    EXPECT_EQ(rig.shell.saves, 0);
 
     loadscene();
     EXPECT_TRUE(enter(t.tincanvas(), {5, 5}, "00:00:08:00", Qt::Key_Escape).shown);
     EXPECT_TRUE(enter(t.toutcanvas(), {5, 5}, "00:00:08:00", Qt::Key_Escape).shown);
     EXPECT_EQ(rig.player.inpoint(), 500);
     EXPECT_EQ(rig.player.outpoint(), -1);
-    EXPECT_EQ(rig.neighbours.saves, 0) << "aborted";
+    EXPECT_EQ(rig.shell.saves, 0) << "aborted";
 }
 
 // --- the engine's events ---------------------------------------------------------
@@ -383,14 +379,14 @@ TEST_F(TransportWindow, TrafficRowsOnlyWhileTheMonitorIsShownNewestOnTop)
     rig.open().tpoz.view = true;
     ASSERT_TRUE(rig.portopen());
     EXPECT_EQ(hexof(rig.exchange(hex("20 01 21"), 3)), "10 01 11");
-    EXPECT_TRUE(rig.neighbours.inrows.empty()) << "hidden: dropped";
-    EXPECT_TRUE(rig.neighbours.outrows.empty());
+    EXPECT_TRUE(rig.shell.inrows.empty()) << "hidden: dropped";
+    EXPECT_TRUE(rig.shell.outrows.empty());
 
-    rig.neighbours.shown = true;
+    rig.shell.shown = true;
     EXPECT_EQ(hexof(rig.exchange(hex("20 00 20"), 3)), "10 01 11");
     EXPECT_EQ(hexof(rig.exchange(hex("61 20 03 84"), 6)), "73 20 00 00 00 93");
-    EXPECT_EQ(rig.neighbours.inrows, (std::vector<std::string>{"61 20 03 84  Rx-0", "20 00 20  Rx-0"}));
-    EXPECT_EQ(rig.neighbours.outrows, (std::vector<std::string>{"73 20 00 00 00 93 ", "10 01 11 "}));
+    EXPECT_EQ(rig.shell.inrows, (std::vector<std::string>{"61 20 03 84  Rx-0", "20 00 20  Rx-0"}));
+    EXPECT_EQ(rig.shell.outrows, (std::vector<std::string>{"73 20 00 00 00 93 ", "10 01 11 "}));
 }
 
 // --- the line ------------------------------------------------------------------------
@@ -471,8 +467,35 @@ TEST_F(TransportWindow, PositionRequestRunsAnExtraPollAfterTakingThePosition)
     m->now = 150 * unitsperframe;
 
     EXPECT_EQ(hexof(rig.exchange(hex("61 0C 01 6E"), 7)), "74 04 00 04 00 00 7C") << "00:00:04:00, before the poll";
-    EXPECT_EQ(rig.neighbours.polls, 1);
+    EXPECT_EQ(rig.shell.xrefcount, 1);
     EXPECT_EQ(t.tpoz.caption, "00:00:06:00") << "the poll pushed frame 150";
+}
+
+// A file takes its time to read on the movie engine's worker; meanwhile the
+// controller is answered, the open movie obeys it and the main loop pushes
+// its position.
+TEST_F(TransportWindow, TheLineAndTheMainLoopRunOnWhileAMovieOpens)
+{
+    Transport& t = rig.open();
+    auto m = loadscene();
+    ASSERT_TRUE(rig.portopen());
+    opener.atonce = false;
+    std::optional<bool> answer;
+    rig.player.openmovie("/movies/other.mov", [&](bool opened) { answer = opened; });
+    rig.shell.runloop();
+
+    EXPECT_EQ(hexof(rig.exchange(hex("20 01 21"), 3)), "10 01 11") << "PLAY";
+    EXPECT_EQ(m->speed, normalrate);
+    m->now = 150 * unitsperframe;
+    EXPECT_TRUE(rununtil([&] { return t.tpoz.caption == "00:00:06:00"; })) << "the main loop pushes the position";
+    EXPECT_EQ(hexof(rig.exchange(hex("61 0C 01 6E"), 7)), "74 04 00 06 00 00 7E");
+    EXPECT_FALSE(answer.has_value());
+
+    auto other = fakemovie::uniform(50000, unitsperframe, 3000);
+    ASSERT_TRUE(opener.answer({other, std::nullopt}));
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(rig.player.dkmovie(), other);
+    EXPECT_EQ(t.tally, 1) << "the new movie starts stopped";
 }
 
 TEST_F(TransportWindow, EditPresetSenseFromTheLine)
@@ -482,14 +505,16 @@ TEST_F(TransportWindow, EditPresetSenseFromTheLine)
     EXPECT_EQ(hexof(rig.exchange(hex("61 30 04 95"), 7)), "74 30 00 00 00 00 A4");
 }
 
+// Before the application installs its neighbours there is no player.
 TEST_F(TransportWindow, WithoutAPlayerTheLineIsStillAnswered)
 {
-    rig.neighbours.player = nullptr;
+    Transport::setneighbours(nullptr);
     Transport& t = rig.open();
     ASSERT_TRUE(rig.portopen());
     EXPECT_EQ(hexof(rig.exchange(hex("20 01 21"), 3)), "10 01 11");
     EXPECT_EQ(hexof(rig.exchange(hex("24 31 00 08 00 00 5D"), 3)), "10 01 11");
     click(t.key1canvas(keyplay));
+    EXPECT_TRUE(enter(t.tincanvas(), {5, 5}, "00:00:08:00", Qt::Key_Return).shown);
     t.settally(3);
     EXPECT_EQ(litkeys(t), std::set<int>{keyplay});
     EXPECT_EQ(t.tin.caption, "--:--:--:--");
@@ -522,7 +547,7 @@ TEST_F(TransportWindow, ClosingTheWindowEndsTheProgramAndReleasesTheLine)
     Transport& t = rig.open();
     ASSERT_TRUE(rig.portopen());
     t.close();
-    EXPECT_EQ(rig.neighbours.quits, 1);
+    EXPECT_EQ(rig.shell.quits, 1);
     rig.transport.reset();
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(Transport::exists());

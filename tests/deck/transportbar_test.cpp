@@ -8,37 +8,34 @@
 
 #include "deck/transport.h"
 #include "tests/deck/transportrig.h"
+#include "tests/support/scriptedopener.h"
 #include "tests/support/pictures.h"
 
 namespace vidrex {
 namespace {
 
-// The shell's neighbours with the shell's four menus.
-struct menubarshell : recordedneighbours {
+// The shell's four menus.
+struct shellmenus {
     QMenu file{"&File"};
     QMenu view{"view"};
     QMenu tc{"TC"};
     QMenu sc{"SC"};
 
-    menubarshell()
+    shellmenus()
     {
         file.addAction("open");
         view.addAction("Transport Control");
         tc.addAction("Preset Value");
         sc.addAction("Play/Stop");
     }
-    void setmenubar(window& w) override
-    {
-        recordedneighbours::setmenubar(w);
-        w.setmenubar({&file, &view, &tc, &sc});
-    }
 };
 
 TEST(TransportUnderTheMenuBar, EveryControlStaysVisibleBelowTheBarAtItsDesignedPlace)
 {
-    menubarshell shell;  // outlives the rig, whose end closes the window
-    transportrig rig{[](const std::string&) -> std::shared_ptr<movie> { return nullptr; }};
-    Transport::setneighbours(&shell);
+    shellmenus menus;  // outlive the rig, whose end closes the window
+    scriptedopener opener;
+    transportrig rig{opener.opener()};
+    rig.shell.menus = {&menus.file, &menus.view, &menus.tc, &menus.sc};
     Transport& t = rig.open();
     const int bar = t.menubarheight();
     ASSERT_GT(bar, 0);

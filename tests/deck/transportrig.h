@@ -1,32 +1,25 @@
 #pragma once
-// The Transport window wired to a player the way the application shell
-// wires them, its serial port on a pseudo-terminal, the shell's other
-// neighbours recorded:
-//   - the player's tallychange goes to Transport.settally, newgotof and
-//     newrvsflag to tpoz.updgotof and tpoz.updreversef, and the position the
-//     player pushes to tpoz.setframes;
-//   - main.xpoll counts and runs one player poll;
-//   - the main window's 40 ms timer, once started, runs the player's poll
-//     and the movie's idle call.
-// The movie engine and the player's place on screen are passed in, so that
-// the same rig runs over a scripted movie with a recorded view and over
+// The product's main loop and Transport window, their serial port on a
+// pseudo-terminal, the seams the application shell fills recorded. The
+// movie engine's opener and the player's place on screen are passed in, so
+// that the same rig runs over scripted movies with a recorded view and over
 // real movie files shown in the real view.
 #include <QCoreApplication>
-#include <QTimer>
+#include <QMenu>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/mainloop.h"
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "controls/keybd.h"
 #include "deck/transport.h"
 #include "platform/screens.h"
 #include "platform/serialdevices.h"
-#include "player/dkmovieplayer.h"
 #include "tests/controls/settingsfolder.h"
 #include "tests/player/playerfixture.h"
 #include "tests/support/eventloop.h"
@@ -35,22 +28,18 @@
 
 namespace vidrex {
 
-struct recordedneighbours : transportneighbours {
-    dkmovieplayer* player = nullptr;
-    int polls = 0;
+// The main loop with what the windows not built yet would do recorded.
+struct recordedshell : mainloop {
+    using mainloop::mainloop;
+
     int saves = 0;
     bool shown = false;
     std::vector<std::string> inrows, outrows;  // as the monitor lists them, top row first
     std::vector<window*> menubars;
+    std::vector<QMenu*> menus;  // given to each window that asks for the bar, when set
     int quits = 0;
+    int width = 800, height = 600;
 
-    dkmovieplayer* dkplayer() override { return player; }
-    void xpoll() override
-    {
-        ++polls;
-        if (player)
-            player->qtpoll();
-    }
     void savetcfile() override { ++saves; }
     bool monitorshown() override { return shown; }
     void insertmonitorrow(monitorlist list, const std::string& line) override
@@ -58,19 +47,15 @@ struct recordedneighbours : transportneighbours {
         auto& rows = list == monitorlist::cmdin ? inrows : outrows;
         rows.insert(rows.begin(), line);
     }
-    void setmenubar(window& w) override { menubars.push_back(&w); }
-    void quit() override { ++quits; }
-};
-
-// The player's host, forwarding the pushed position to the engine.
-struct shellhost : fakehost {
-    std::function<void(double)> forward;
-    void setframes(double f) override
+    void setmenubar(window& w) override
     {
-        fakehost::setframes(f);
-        if (forward)
-            forward(f);
+        menubars.push_back(&w);
+        if (!menus.empty())
+            w.setmenubar(menus);
     }
+    void quit() override { ++quits; }
+    int mainwidth() const override { return width; }
+    int mainheight() const override { return height; }
 };
 
 class transportrig {
@@ -78,46 +63,26 @@ public:
     // `onscreen`, when given, must outlive the rig; without it the player's
     // place is recorded in `scripted`.
     explicit transportrig(movieopener opener, playerview* onscreen = nullptr)
-        : view(onscreen ? *onscreen : scripted),
-          player(view, host, std::move(opener), [](const std::string&) { return std::nullopt; })
+        : shell(onscreen ? *onscreen : scripted, std::move(opener))
     {
         dkutil::tcstd = 0;
         dkutil::tczero = 0;
         dkutil::frmoffset = 0;
         std::filesystem::create_symlink(line.device(), link);
         setserialdevicelister([device = link.string()] { return std::vector<std::string>{device}; });
-        neighbours.player = &player;
-        Transport::setneighbours(&neighbours);
-        player.tallychange = [this](int32_t state) {
-            if (transport)
-                transport->settally(state);
-        };
-        player.newgotof = [this](int32_t state) {
-            if (transport)
-                transport->tpoz.updgotof(state);
-        };
-        player.newrvsflag = [this](bool backwards) {
-            if (transport)
-                transport->tpoz.updreversef(backwards);
-        };
-        host.forward = [this](double frames) {
-            if (transport)
-                transport->tpoz.setframes(frames);
-        };
-        QObject::connect(&mainloop, &QTimer::timeout, [this] { mainpoll(); });
     }
 
     ~transportrig()
     {
-        mainloop.stop();
+        shell.stoploop();
         if (keybd::exists())
             keybd::touch()->close();
-        if (transport)
-            transport->close();
+        // The player's reports create the window when there is none.
+        if (Transport::exists())
+            Transport::touch()->close();
         transport.reset();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Transport::setneighbours(nullptr);
         setserialdevicelister({});
         dkutil::tcstd = 0;
         dkutil::tczero = 0;
@@ -133,11 +98,12 @@ public:
         return *transport;
     }
 
-    // The player opens as the main window's does, then the movie.
-    bool load(const std::string& path)
+    // The player opens as the main window's does, then the movie: whether it
+    // opened, nothing when the open has not answered in time.
+    std::optional<bool> load(const std::string& path, int limitms = 10000)
     {
         player.Event_Open();
-        return player.openmovie(path);
+        return openandwait(player, path, limitms);
     }
 
     // Sends bytes from the controller's end and answers the first `count`
@@ -178,16 +144,6 @@ public:
         std::filesystem::create_symlink(line.device(), link);
     }
 
-    // The main window's main loop, from now on: a poll every 40 ms.
-    void startmainloop() { mainloop.start(40); }
-    // One poll of the main loop: the player's step, then the movie's idle call.
-    void mainpoll()
-    {
-        player.qtpoll();
-        if (const auto& m = player.dkmovie())
-            m->idle();
-    }
-
     settingsfolder settings;
     // One screen whose whole area is available, so a keypad stays where put.
     fakescreens screen{{{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}};
@@ -197,12 +153,9 @@ public:
     tempfolder devices;
     const std::filesystem::path link = devices.path() / "usb-deck";
     fakeview scripted;
-    playerview& view;
-    shellhost host;
-    dkmovieplayer player;
-    recordedneighbours neighbours;
+    recordedshell shell;
+    dkmovieplayer& player = shell.dkplayer;
     std::shared_ptr<Transport> transport;
-    QTimer mainloop;
 };
 
 }  // namespace vidrex

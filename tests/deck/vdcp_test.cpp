@@ -43,6 +43,11 @@ const exchange vdcpexchanges[] = {
      at100, framesare(105)},
     {"JOG by four bytes", {"02 06 10 07 FF FF FF FF ED"},
      {"viewin [02 06 10 07 FF FF FF FF ED ]", "cmdin 1", "txout 04", "viewout [04 ]"}, at100, framesare(99)},
+    // 100 frames less 2^31 wrap around the day to 19:04:18:02.
+    {"JOG by the most negative distance, then POSITION REQUEST", {"02 06 10 07 00 00 00 80 69", "02 03 30 06 01 C9"},
+     {"viewin [02 06 10 07 00 00 00 80 69 ]", "cmdin 1", "txout 04", "viewout [04 ]", "viewin [02 03 30 06 01 C9 ]",
+      "txout 02 07 30 86 01 02 18 04 19 12", "viewout [02 07 30 86 01 02 18 04 19 12 ]"},
+     at100},
     // Two data bytes: the upper two of the distance read 0, not the FF FF of the frame before.
     {"a short JOG reads 0 past its data", {"02 06 10 07 FF FF FF FF ED", "02 04 10 07 05 00 E4"},
      {"viewin [02 06 10 07 FF FF FF FF ED ]", "cmdin 1", "txout 04", "viewout [04 ]", "viewin [02 04 10 07 05 00 E4 ]",

@@ -285,8 +285,9 @@ TEST(Movie, WhatIsNoMovieOpensAsNone)
         write("notes.txt", "cue 1\ncue 2\n"),
     };
     for (const auto& p : paths) {
-        EXPECT_EQ(openmovienow(p).opened, nullptr) << p;
-        EXPECT_FALSE(readtracks(p).has_value()) << p;
+        const openedfile f = openmovienow(p);
+        EXPECT_EQ(f.opened, nullptr) << p;
+        EXPECT_FALSE(f.tracks.has_value()) << p;
     }
 }
 
@@ -347,7 +348,7 @@ TEST(Movie, MovieWithSoundPlaysAtEveryRate)
 
 TEST(Movie, TracksDescribeTheFile)
 {
-    auto tracks = readtracks(theclips().path(withsound()));
+    auto tracks = openmovienow(theclips().path(withsound())).tracks;
     ASSERT_TRUE(tracks.has_value());
     ASSERT_EQ(tracks->size(), 2u);
     const trackinfo& v = (*tracks)[0];
@@ -363,7 +364,7 @@ TEST(Movie, TracksDescribeTheFile)
     EXPECT_EQ(a.samplesize, 16);
     EXPECT_EQ(a.channels, 2);
 
-    auto ps = readtracks(theclips().path(mpeg2ps()));
+    auto ps = openmovienow(theclips().path(mpeg2ps())).tracks;
     ASSERT_TRUE(ps.has_value());
     ASSERT_EQ(ps->size(), 1u);
     EXPECT_EQ((*ps)[0].codec, "m2v1");

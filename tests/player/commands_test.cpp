@@ -332,6 +332,47 @@ TEST_F(playertest, GotoKeypadLocatesToTheConfirmedTimecodeAndOffersItAgain)
     EXPECT_EQ(host.proposed, (events_t{"00:00:10:00"}));
 }
 
+// The keypad lets the event loop run while it waits: the program may end,
+// or another movie open, before the entry does. The typed timecode then
+// reaches no movie.
+TEST_F(playertest, GotoKeypadOutlivedByThePlayerReachesNothing)
+{
+    auto m = fakemovie::uniform(50000, 2000, 3000);
+    auto doomed = std::make_unique<dkmovieplayer>(view, host, opener.opener());
+    opener.next.opened = m;
+    doomed->openmovie("/movies/clip.mov");
+    ASSERT_EQ(doomed->dkmovie(), m);
+    m->calls.clear();
+    host.typed = "00:00:10:00";
+    host.confirm = true;
+    host.whileshown = [&] { doomed.reset(); };
+
+    dkmovieplayer* entering = doomed.get();
+    entering->qtcmdtc(150, 0);
+    EXPECT_EQ(host.entries, 1);
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_TRUE(m->calls.empty()) << "located by a player that is gone";
+}
+
+TEST_F(playertest, GotoKeypadOutlivedByItsMovieReachesNothing)
+{
+    auto first = scene();
+    opener.atonce = false;
+    player.openmovie("/movies/other.mov");
+    auto second = fakemovie::uniform(50000, 2000, 3000);
+    host.typed = "00:00:10:00";
+    host.confirm = true;
+    host.whileshown = [&] { ASSERT_TRUE(opener.answer({second, {}})); };
+
+    player.qtcmdtc(150, 0);
+    EXPECT_EQ(player.dkmovie(), second);
+    for (const auto& m : {first, second})
+        for (const std::string& call : m->calls)
+            EXPECT_NE(call.rfind("settime", 0), 0u) << call;
+    EXPECT_EQ(player.gotof(), 0) << "the new movie stands unlocated";
+    EXPECT_EQ(player.lastlocate(), "");
+}
+
 TEST_F(playertest, GotoKeypadAbortedChangesNothing)
 {
     auto m = scene();

@@ -36,8 +36,8 @@ TEST_F(playertest, TrackReportListsVideoAndSoundDetails)
     ntsc.framerate = 30000.0 / 1001;
     ntsc.codec = "mp4v";
     filetracks = std::vector<trackinfo>{videotrack(), soundtrack(2), timecode, ntsc, soundtrack(1)};
-    player.buildqtinfo("/movies/clip.mov");
-    EXPECT_EQ(readpaths, (std::vector<std::string>{"/movies/clip.mov"}));
+    player.Event_Open();
+    load(fakemovie::uniform(25, 1, 250));
     EXPECT_EQ(host.caption,
               "Track 1: vide\n"
               "Video Frame Rate: 25\n"

@@ -103,7 +103,7 @@ protected:
     {
         const std::string path = theclips().path(c);
         EXPECT_FALSE(path.empty()) << "ffmpeg could not make " << c.name;
-        EXPECT_TRUE(player.openmovie(path)) << c.name;
+        EXPECT_EQ(openandwait(player, path), true) << c.name;
         return player.dkmovie();
     }
 
@@ -425,7 +425,7 @@ TEST_F(PlayerOverMovies, AFileThatIsNoMovieLeavesThePlayingMovieAlone)
         events.clear();
         const double before = host.frames.back();
         const int showing = viewshows();
-        EXPECT_FALSE(player.openmovie(path)) << path;
+        EXPECT_EQ(openandwait(player, path), false) << path;
         EXPECT_EQ(player.dkmovie(), m);
         EXPECT_EQ(m->rate(), normalrate);
         EXPECT_EQ(player.qttally(), cmd::play);

@@ -80,7 +80,7 @@ TEST_F(playertest, OpeningResetsThePerMovieStateAndShowsTheMovie)
     EXPECT_EQ(player.playlist[0], 0);
     EXPECT_EQ(dkutil::tolist[0], -1);
     EXPECT_EQ(player.getin(), dkmovieplayer::unsettext);
-    EXPECT_EQ(readpaths, (std::vector<std::string>{"/movies/clip.mov", "/movies/other.mov"}));
+    EXPECT_EQ(opener.paths, (std::vector<std::string>{"/movies/clip.mov", "/movies/other.mov"}));
 }
 
 TEST_F(playertest, AFailedOpenChangesNothingOfThePlayer)
@@ -99,8 +99,7 @@ TEST_F(playertest, AFailedOpenChangesNothingOfThePlayer)
     video.mediatype = "vide";
     filetracks = std::vector<trackinfo>{video};
 
-    next = nullptr;
-    EXPECT_FALSE(player.openmovie("/movies/notamovie.txt"));
+    EXPECT_EQ(open("/movies/notamovie.txt", nullptr), false);
 
     EXPECT_EQ(player.dkmovie(), m);
     EXPECT_EQ(view.shown, m);
@@ -155,6 +154,83 @@ TEST_F(playertest, OpeningTheSameFileAgainReplacesTheMovie)
     EXPECT_NE(again, first);
     EXPECT_EQ(player.dkmovie(), again);
     EXPECT_EQ(player.inpoint(), -1);
+}
+
+}  // namespace
+}  // namespace vidrex
+
+namespace vidrex {
+namespace {
+
+// --- opening through the worker -------------------------------------------------
+
+TEST_F(playertest, TheOpenMoviePlaysOnUntilTheNewOneAnswers)
+{
+    auto first = scene();
+    player.qtcmdtc(cmd::play, 0);
+    opener.atonce = false;
+    std::vector<bool> answers;
+    player.openmovie("/movies/other.mov", [&](bool opened) { answers.push_back(opened); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(player.dkmovie(), first);
+    pollat(*first, 130);
+    EXPECT_EQ(host.frames, std::vector<double>{130}) << "polled meanwhile";
+    EXPECT_EQ(player.qttally(), cmd::play);
+
+    auto second = fakemovie::uniform(24000, 1001, 50);
+    ASSERT_TRUE(opener.answer({second, std::nullopt}));
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(player.dkmovie(), second);
+    EXPECT_EQ(player.filmname(), "other.mov");
+}
+
+TEST_F(playertest, ANewerOpenAbandonsTheOneUnderWay)
+{
+    auto first = scene();
+    opener.atonce = false;
+    std::vector<std::string> answers;
+    player.openmovie("/movies/second.mov", [&](bool) { answers.push_back("second"); });
+    player.openmovie("/movies/third.mov", [&](bool) { answers.push_back("third"); });
+    EXPECT_TRUE(opener.oldestabandoned());
+    EXPECT_FALSE(opener.answer({fakemovie::uniform(50000, 2000, 10), std::nullopt})) << "never answered";
+
+    auto third = fakemovie::uniform(50000, 2000, 3000);
+    ASSERT_TRUE(opener.answer({third, std::nullopt}));
+    EXPECT_EQ(answers, std::vector<std::string>{"third"});
+    EXPECT_EQ(player.dkmovie(), third);
+    EXPECT_EQ(player.filmname(), "third.mov");
+}
+
+// The main window opens a movie's cue file once its open has answered; a
+// cue file may name the next movie to open.
+TEST_F(playertest, AnAnswerMayStartTheNextOpen)
+{
+    player.Event_Open();
+    opener.next.opened = fakemovie::uniform(50000, 2000, 3000);
+    std::optional<bool> secondanswer;
+    player.openmovie("/movies/first.mov", [&](bool) {
+        opener.atonce = false;
+        player.openmovie("/movies/second.mov", [&](bool opened) { secondanswer = opened; });
+    });
+    ASSERT_EQ(opener.waitingcount(), 1u);
+    EXPECT_FALSE(opener.oldestabandoned()) << "the open started from the answer is the one under way";
+    auto second = fakemovie::uniform(50000, 2000, 3000);
+    ASSERT_TRUE(opener.answer({second, std::nullopt}));
+    EXPECT_EQ(secondanswer, true);
+    EXPECT_EQ(player.dkmovie(), second);
+}
+
+TEST_F(playertest, ThePlayersEndAbandonsItsOpen)
+{
+    opener.atonce = false;
+    bool answered = false;
+    {
+        dkmovieplayer ending(view, host, opener.opener());
+        ending.openmovie("/movies/clip.mov", [&](bool) { answered = true; });
+    }
+    EXPECT_TRUE(opener.oldestabandoned());
+    EXPECT_FALSE(opener.answer({fakemovie::uniform(50000, 2000, 10), std::nullopt}));
+    EXPECT_FALSE(answered);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "common/dkutil.h"
 #include "platform/appfolder.h"
 #include "player/dkmovieplayer.h"
+#include "tests/support/eventloop.h"
 #include "tests/support/fakemovie.h"
+#include "tests/support/scriptedopener.h"
 #include "tests/support/tempfolder.h"
 
 namespace vidrex {
@@ -43,6 +45,8 @@ struct fakehost : playerhost {
     bool confirm = false;
     bool valid = false;
     int entries = 0;
+    // What happens while the keypad waits: the event loop runs then.
+    std::function<void()> whileshown;
 
     void setframes(double f) override { frames.push_back(f); }
     void setmaintitle(const std::string& t) override { maintitle = t; }
@@ -60,6 +64,8 @@ struct fakehost : playerhost {
     void showkeypadmodal() override
     {
         ++entries;
+        if (whileshown)
+            whileshown();
         if (typed)
             display = *typed;
         valid = confirm;
@@ -74,6 +80,16 @@ inline void recordevents(dkmovieplayer& player, std::vector<std::string>& events
     player.tallychange = [&events](int32_t s) { events.push_back("tally " + std::to_string(s)); };
     player.newgotof = [&events](int32_t g) { events.push_back("goto " + std::to_string(g)); };
     player.newrvsflag = [&events](bool b) { events.push_back(b ? "reverse" : "forward"); };
+}
+
+// Opens a file through the player and runs the event loop until the open
+// has answered: whether it opened, nothing when no answer came in time.
+inline std::optional<bool> openandwait(dkmovieplayer& player, const std::string& path, int limitms = 10000)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    player.openmovie(path, [answer](bool opened) { *answer = opened; });
+    rununtil([&] { return answer->has_value(); }, limitms);
+    return *answer;
 }
 
 // Each test gets an empty application folder with the settings loaded, the
@@ -103,9 +119,19 @@ protected:
     // Opens `m` as the file `path`.
     std::shared_ptr<fakemovie> load(std::shared_ptr<fakemovie> m, const std::string& path = "/movies/clip.mov")
     {
-        next = m;
-        EXPECT_TRUE(player.openmovie(path));
+        EXPECT_EQ(open(path, m), true);
         return m;
+    }
+
+    // Opens the file, answered at once with the movie `m` (none: the file
+    // is no movie) and the tracks `filetracks`; answers what the player
+    // reported.
+    std::optional<bool> open(const std::string& path, std::shared_ptr<movie> m)
+    {
+        opener.next = {std::move(m), filetracks};
+        std::optional<bool> answer;
+        player.openmovie(path, [&answer](bool opened) { answer = opened; });
+        return answer;
     }
 
     // 25 frames per second (2000 units a frame at 50000 a second), 3000
@@ -143,15 +169,10 @@ protected:
     tempfolder dir;
     fakeview view;
     fakehost host;
-    std::shared_ptr<fakemovie> next;
-    std::vector<std::string> readpaths;
+    // The tracks every open finds.
     std::optional<std::vector<trackinfo>> filetracks;
-    dkmovieplayer player{view, host,
-                         [this](const std::string&) { return std::exchange(next, nullptr); },
-                         [this](const std::string& path) {
-                             readpaths.push_back(path);
-                             return filetracks;
-                         }};
+    scriptedopener opener;
+    dkmovieplayer player{view, host, opener.opener()};
     std::vector<std::string> events;
 };
 

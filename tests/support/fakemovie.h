@@ -39,6 +39,7 @@ public:
     bool ready = true;     // whether the picture shows the frame at `now`
     int32_t speed = 0;     // the rate last set
     int volume = -1;
+    int idles = 0;         // idle calls so far
 
     // --- the record: "settime 500", "setrate 65536", "setvolume 100", "picture 2000" ---
     std::vector<std::string> calls;
@@ -85,6 +86,7 @@ public:
         volume = v;
         calls.push_back("setvolume " + std::to_string(v));
     }
+    void idle() override { ++idles; }
     void requestpicture(int64_t t, std::function<void(const QImage&)> done) override
     {
         picturerequests.emplace_back(t, std::move(done));
