@@ -115,8 +115,11 @@ std::unique_ptr<picturerequest> ffmovie::requestpicture(int64_t time, int width,
 {
     listen();
     auto asker = std::make_shared<pictureasker>(pictureasker{std::move(done)});
-    QSize size = width > 0 && height > 0 ? QSize(width, height) : QSize();
-    thumbnails_->ask({asker, layout_->frames.frameat(time), size});
+    QSize size = width > 0 && height > 0 ? QSize(width, height) : QSize(layout_->width, layout_->height);
+    QImage picture;
+    if (layout_->videostream >= 0 && !size.isEmpty())
+        picture = QImage(size, QImage::Format_RGB32);  // not drawn yet: the memory is only reserved
+    thumbnails_->ask({asker, layout_->frames.frameat(time), std::move(picture)});
     return std::make_unique<pictureticket>(std::move(asker));
 }
 
@@ -135,7 +138,7 @@ void ffmovie::deliver()
     for (thumbnailqueue::answer& a : thumbnails_->takeanswers()) {
         if (std::shared_ptr<pictureasker> asker = a.asker.lock()) {
             if (auto done = std::exchange(asker->done, nullptr))
-                done(a.picture);
+                done(a.drawn ? a.picture : QImage());
         }
     }
 }

@@ -26,9 +26,13 @@ moviecore::~moviecore()
 
 void moviecore::notifychange()
 {
-    decoderwake.wake();
-    presenterwake.wake();
-    soundwake.wake();
+    // Each wake is a system call on the main thread: only workers that exist.
+    if (layout->videostream >= 0) {
+        decoderwake.wake();
+        presenterwake.wake();
+    }
+    if (layout->audiostream >= 0)
+        soundwake.wake();
 }
 
 void moviecore::notifydecoded()

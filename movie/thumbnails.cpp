@@ -12,27 +12,25 @@ constexpr int thumbnailthreads = 2;
 // Walk forward instead of seeking when the next frame is this close.
 constexpr int64_t walklimit = 12;
 
-QImage pictureof(videodecoder& decoder, picturescaler& scaler, int64_t frame, QSize size)
+// Draws the picture of `frame` into `picture`; false when there is none.
+bool drawframe(videodecoder& decoder, picturescaler& scaler, int64_t frame, QImage& picture)
 {
-    const movielayout& m = decoder.layout();
     int64_t position = decoder.position();
     if (position < 0 || position > frame || frame - position > walklimit) {
         if (!decoder.seek(frame))
-            return {};
+            return false;
     }
     ff::frame best;
-    ff::frame picture;
+    ff::frame decoded;
     int64_t k = -1;
-    while (decoder.next(picture, k)) {
+    while (decoder.next(decoded, k)) {
         if (k > frame && best)
             break;  // the stream lacks the frame: the one before stands for it
-        best = std::move(picture);
+        best = std::move(decoded);
         if (k >= frame)
             break;
     }
-    if (size.isEmpty())
-        size = QSize(m.width, m.height);
-    return best ? scaler.scale(best.get(), size.width(), size.height()) : QImage();
+    return best && scaler.scaleinto(best.get(), picture);
 }
 
 }  // namespace
@@ -79,12 +77,13 @@ void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const 
         for (thumbnailqueue::job& j : jobs) {
             if (queue->stopped())
                 return;
-            if (j.asker.expired())
-                continue;  // nobody waits for it any more
-            if (!decoder && layout->videostream >= 0)
-                decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
-            QImage picture = decoder ? pictureof(*decoder, scaler, j.frame, j.size) : QImage();
-            queue->give({std::move(j.asker), std::move(picture)});
+            bool drawn = false;
+            if (!j.asker.expired() && !j.picture.isNull()) {  // else nobody waits for it any more
+                if (!decoder)
+                    decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
+                drawn = decoder && drawframe(*decoder, scaler, j.frame, j.picture);
+            }
+            queue->give({std::move(j.asker), std::move(j.picture), drawn});
         }
     }
 }

@@ -2,7 +2,6 @@
 // Pictures of single frames for the cue strip, from a reading of the file of
 // their own, so that the playing movie is never moved or slowed.
 #include <QImage>
-#include <QSize>
 
 #include <atomic>
 #include <cstdint>
@@ -26,14 +25,20 @@ struct pictureasker {
 // Between the movie (main thread) and its thumbnail thread, without a lock.
 class thumbnailqueue {
 public:
+    // The picture is drawn into an image the main thread made, and every
+    // image comes back, drawn or not: memory that one thread allocates and
+    // another frees takes the allocator's lock of the first, which a
+    // descheduled worker may hold for as long as the system keeps it off a
+    // core.
     struct job {
         std::weak_ptr<pictureasker> asker;
         int64_t frame = 0;
-        QSize size;  // empty for the recorded size
+        QImage picture;  // 32 bits a pixel, at the size asked for
     };
     struct answer {
         std::weak_ptr<pictureasker> asker;
         QImage picture;
+        bool drawn = false;
     };
 
     // `mainwake` wakes the main thread for each answer.

@@ -4,9 +4,9 @@
 //              main thread drove movies as the application does (open, cue,
 //              play, wind, pictures of frames, close), once on a quiet
 //              machine and once with every core busy with other work at
-//              normal priority; against a call that does nothing, timed the
-//              same way in the same moments: the most the machine itself
-//              holds the main thread;
+//              normal priority; against the least a call that hands work to
+//              a worker can cost, timed the same way in the same moments:
+//              one wake of a sleeping batch thread through an eventfd;
 //   openclose  what opening and closing the same movie 200 times leaves
 //              behind, each time asking for a few pictures and cueing once:
 //              threads, descriptors and resident memory after the last close
@@ -16,7 +16,11 @@
 //
 // Ends with its figures one per line as "name: value".
 #include <dirent.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,6 +30,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,9 +85,44 @@ threadusage usagenow()
     return {t.tv_sec * 1e3 + t.tv_nsec / 1e6, r.ru_nvcsw, r.ru_nivcsw};
 }
 
-// Every call on a movie goes through here, and so does a call that does
-// nothing, in the same moments: how long each held the main thread, and
-// for the longest, why.
+// The baseline: a thread that sleeps until the main thread wakes it, as
+// the movie's workers do, and does nothing else.
+class barewake {
+public:
+    barewake()
+        : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), sleeper_([this] {
+              sched_param none{};
+              pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+              while (!done_) {
+                  pollfd p{fd_, POLLIN, 0};
+                  poll(&p, 1, -1);
+                  uint64_t taken = 0;
+                  (void)!read(fd_, &taken, sizeof taken);
+              }
+          })
+    {
+    }
+    ~barewake()
+    {
+        done_ = true;
+        wake();
+        sleeper_.join();
+        close(fd_);
+    }
+    void wake()
+    {
+        uint64_t one = 1;
+        (void)!write(fd_, &one, sizeof one);
+    }
+
+private:
+    int fd_;
+    std::atomic<bool> done_{false};
+    std::thread sleeper_;
+};
+
+// Every call on a movie goes through here, and so does the baseline, in the
+// same moments: how long each held the main thread, and for the longest, why.
 class stallrecord {
 public:
     template <typename F>
@@ -100,17 +140,17 @@ public:
         return f();
     }
 
-    // A call that does nothing, timed as the movie's calls are.
-    void idlecall()
+    // The baseline, timed as the movie's calls are.
+    void barewakecall()
     {
-        (*this)("nothing", [] {});
+        (*this)(baselinecall, [this] { baseline_.wake(); });
     }
 
     double longest(bool baseline) const
     {
         double worst = 0;
         for (const auto& [call, w] : worst_)
-            if ((call == "nothing") == baseline)
+            if ((call == baselinecall) == baseline)
                 worst = std::max(worst, w.took);
         return worst;
     }
@@ -141,7 +181,9 @@ private:
                    after.involuntary - before.involuntary};
     }
 
+    static constexpr const char* baselinecall = "bare wake";
     std::map<std::string, worst> worst_;
+    barewake baseline_;
 };
 
 stallrecord timed;
@@ -169,7 +211,7 @@ void mainloop(movie* m, std::chrono::milliseconds howlong, const std::function<b
                 nextidle += std::chrono::milliseconds(40);
             }
         }
-        timed.idlecall();
+        timed.barewakecall();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
@@ -287,10 +329,10 @@ void stall(const std::vector<std::string>& clips)
             drive(clip, random);
         const std::string prefix = loaded ? "loaded_" : "";
         timed.report(loaded ? "loaded" : "quiet");
-        double worst = timed.longest(false), machine = timed.longest(true);
+        double worst = timed.longest(false), bare = timed.longest(true);
         figure(prefix + "caller_stall_max_ms", worst);
-        figure(prefix + "caller_stall_nothing_max_ms", machine);
-        figure(prefix + "caller_stall_ratio_to_nothing", machine > 0 ? worst / machine : 0);
+        figure(prefix + "caller_stall_bare_wake_max_ms", bare);
+        figure(prefix + "caller_stall_ratio_to_bare_wake", bare > 0 ? worst / bare : 0);
     }
 }
 
