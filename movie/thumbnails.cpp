@@ -77,8 +77,9 @@ void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const 
         for (thumbnailqueue::job& j : jobs) {
             if (queue->stopped())
                 return;
+            // Drawn unless nobody waits for it any more, or the movie has no picture.
             bool drawn = false;
-            if (!j.asker.expired() && !j.picture.isNull()) {  // else nobody waits for it any more
+            if (!j.asker.expired() && !j.picture.isNull()) {
                 if (!decoder)
                     decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
                 drawn = decoder && drawframe(*decoder, scaler, j.frame, j.picture);
