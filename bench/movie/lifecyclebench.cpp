@@ -157,12 +157,18 @@ public:
 
     void report(const std::string& tag) const
     {
+        std::fprintf(stderr, "  %s: %ld of %ld movie calls preempted, %ld of %ld bare wakes\n", tag.c_str(),
+                     preempted_[0], calls_[0], preempted_[1], calls_[1]);
         for (const auto& [call, w] : worst_)
             std::fprintf(stderr, "  %s %-16s longest %.3f ms (own cpu %.3f ms, %ld sleeps, %ld preemptions)\n",
                          tag.c_str(), call.c_str(), w.took, w.usage.cpums, w.usage.voluntary, w.usage.involuntary);
     }
 
-    void clear() { worst_.clear(); }
+    void clear()
+    {
+        worst_.clear();
+        calls_[0] = calls_[1] = preempted_[0] = preempted_[1] = 0;
+    }
 
 private:
     struct worst {
@@ -172,10 +178,13 @@ private:
 
     void note(const char* call, double took, const threadusage& before)
     {
+        threadusage after = usagenow();
+        const int kind = std::string(call) == baselinecall;
+        ++calls_[kind];
+        preempted_[kind] += after.involuntary > before.involuntary;
         worst& w = worst_[call];
         if (took <= w.took)
             return;
-        threadusage after = usagenow();
         w.took = took;
         w.usage = {after.cpums - before.cpums, after.voluntary - before.voluntary,
                    after.involuntary - before.involuntary};
@@ -183,6 +192,8 @@ private:
 
     static constexpr const char* baselinecall = "bare wake";
     std::map<std::string, worst> worst_;
+    long calls_[2] = {0, 0};  // the movie's, the baseline's
+    long preempted_[2] = {0, 0};
     barewake baseline_;
 };
 
