@@ -57,7 +57,7 @@ constexpr int openclosecycles = 200;
 constexpr int picturesperopen = 3;
 constexpr int markwidth = 80;
 constexpr int markheight = 45;
-// What closed movies may still be finishing when the figures are taken.
+// How long closed movies get to finish before the figures are taken.
 constexpr auto settle = std::chrono::seconds(1);
 constexpr auto answerorfail = std::chrono::seconds(20);
 
