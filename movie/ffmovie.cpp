@@ -1,56 +1,58 @@
 #include "movie/ffmovie.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
-#include <tuple>
 
-#include "movie/retirement.h"
 #include "movie/sound.h"
+#include "movie/videodecoder.h"
 #include "movie/videoplayback.h"
+#include "movie/workerthreads.h"
 
 namespace vidrex {
+namespace {
 
-ffmovie::ffmovie(movielayout layout, size_t cachebudget)
-    : layout_(std::make_shared<const movielayout>(std::move(layout))),
-      core_(std::make_shared<moviecore>(layout_, cachebudget)), delivery_(std::make_shared<thumbnaildelivery>())
+// A picture asked for, as its asker holds it.
+class pictureticket final : public picturerequest {
+public:
+    explicit pictureticket(std::shared_ptr<pictureasker> asker) : asker_(std::move(asker)) {}
+
+private:
+    std::shared_ptr<pictureasker> asker_;  // the queue's weak references expire with it
+};
+
+}  // namespace
+
+ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, size_t cachebudget)
+    : layout_(std::move(layout)), mainwake_(std::make_shared<wakeup>()),
+      core_(std::make_shared<moviecore>(layout_, cachebudget, mainwake_)),
+      thumbnails_(std::make_shared<thumbnailqueue>(mainwake_))
 {
-    retirement::instance();  // made before any movie, so it outlives them all at exit
-    auto announce = [delivery = std::weak_ptr<thumbnaildelivery>(delivery_)] {
-        // On the thumbnail thread: the callbacks run on the main thread's loop,
-        // and not at all once the movie is gone.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [delivery] {
-                    if (auto d = delivery.lock())
-                        d->deliver();
-                },
-                Qt::QueuedConnection);
-    };
-    thumbnails_ = std::make_shared<thumbnailqueue>(std::move(announce));
-    delivery_->attach(thumbnails_);
-    if (layout_->videostream >= 0) {
-        threads_.emplace_back(decodeloop, core_);
-        threads_.emplace_back(presentloop, core_);
+    try {
+        if (layout_->videostream >= 0) {
+            workerthreads::start([core = core_] { decodeloop(core); });
+            workerthreads::start([core = core_] { presentloop(core); });
+        }
+        workerthreads::start([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); });
+        if (layout_->audiostream >= 0)
+            workerthreads::start([core = core_] { soundloop(core); });
+    } catch (...) {
+        stop();  // the threads already started end on their own
+        throw;
     }
-    threads_.emplace_back(thumbnailloop, thumbnails_, layout_);
-    if (layout_->audiostream >= 0)
-        threads_.emplace_back(soundloop, core_);
 }
 
 ffmovie::~ffmovie()
 {
-    core_->setpicturehook({});
+    stop();
+}
+
+void ffmovie::stop()
+{
     core_->stopping = true;
     core_->notifychange();
     thumbnails_->stop();
-    auto belongings = std::make_shared<std::tuple<std::shared_ptr<moviecore>, std::shared_ptr<thumbnailqueue>>>(
-        std::move(core_), std::move(thumbnails_));
-    retirement::instance().retire(std::move(threads_), std::move(belongings));
 }
 
 bool ffmovie::nextvideosample(int64_t from, videosample& found) const
@@ -82,11 +84,6 @@ void ffmovie::setvolume(int volume)
     core_->notifychange();
 }
 
-void ffmovie::idle()
-{
-    delivery_->deliver();
-}
-
 bool ffmovie::picture(QImage& image, int64_t& frametime) const
 {
     int64_t frame = -1;
@@ -106,9 +103,44 @@ bool ffmovie::pictureready() const
     return head < 0 || core_->publishedframe() == head;
 }
 
-void ffmovie::requestpicture(int64_t time, std::function<void(const QImage&)> done)
+void ffmovie::setpicturehook(std::function<void()> hook)
 {
-    delivery_->ask(layout_->frames.frameat(time), std::move(done));
+    hook_ = std::move(hook);
+    if (hook_)
+        listen();
+}
+
+std::unique_ptr<picturerequest> ffmovie::requestpicture(int64_t time, int width, int height,
+                                                        std::function<void(const QImage&)> done)
+{
+    listen();
+    auto asker = std::make_shared<pictureasker>(pictureasker{std::move(done)});
+    QSize size = width > 0 && height > 0 ? QSize(width, height) : QSize(layout_->width, layout_->height);
+    QImage picture;
+    if (layout_->videostream >= 0 && !size.isEmpty())
+        picture = QImage(size, QImage::Format_RGB32);  // not drawn yet: the memory is only reserved
+    thumbnails_->ask({asker, layout_->frames.frameat(time), std::move(picture)});
+    return std::make_unique<pictureticket>(std::move(asker));
+}
+
+void ffmovie::listen()
+{
+    if (!listener_)
+        listener_ = std::make_unique<mainthreadwake>(mainwake_, [this] { deliver(); });
+}
+
+void ffmovie::deliver()
+{
+    if (core_->newpicture() && hook_) {
+        auto hook = hook_;  // the hook may replace itself
+        hook();
+    }
+    for (thumbnailqueue::answer& a : thumbnails_->takeanswers()) {
+        if (std::shared_ptr<pictureasker> asker = a.asker.lock()) {
+            if (auto done = std::exchange(asker->done, nullptr))
+                done(a.drawn ? a.picture : QImage());
+        }
+    }
 }
 
 moviestats ffmovie::stats() const
@@ -116,51 +148,93 @@ moviestats ffmovie::stats() const
     return moviestats{core_->cache.bytes(), core_->cache.peakbytes()};
 }
 
-openedfile openmovienow(const std::string& path)
+namespace {
+
+// Whether the movie's first picture decodes, read the way playback reads
+// it, from the reading that probed the file.
+bool firstpicturedecodes(std::shared_ptr<const movielayout> layout, ff::format probe)
+{
+    std::unique_ptr<videodecoder> decoder = videodecoder::open(std::move(layout), std::move(probe), 0);
+    ff::frame picture;
+    int64_t frame = -1;
+    return decoder && decoder->seek(0) && decoder->next(picture, frame);
+}
+
+// Reads a file as a movie on the calling thread; `stop` interrupts the reading.
+openedfile readmovie(const std::string& path, const std::atomic<bool>& stop)
 {
     openedfile result;
-    std::optional<movielayout> layout = readlayout(path);
-    if (!layout) {
-        ff::format f = ff::openfile(path);
-        if (f)
-            result.tracks = describetracks(f.get());
+    ff::format file = ff::openfile(path, stop);
+    if (!file)
         return result;
+    result.tracks = describetracks(file.get());
+    std::optional<movielayout> read = readlayout(file.get(), path);
+    if (!read)
+        return result;
+    auto layout = std::make_shared<const movielayout>(std::move(*read));
+    if (layout->videostream >= 0 && !firstpicturedecodes(layout, std::move(file)))
+        return result;
+    file.reset();
+    try {
+        result.opened = std::make_shared<ffmovie>(std::move(layout));
+    } catch (const std::system_error&) {
+        // No descriptor or thread left for its workers: it cannot play.
     }
-    result.tracks = layout->tracks;
-    result.opened = std::make_shared<ffmovie>(std::move(*layout));
     return result;
 }
 
-namespace {
+// What an opening's worker hands over to the main thread.
+struct openingstate {
+    std::atomic<bool> abandoned{false};  // also interrupts the reading
+    std::atomic<bool> finished{false};
+    openedfile result;  // the worker's until `finished`, then the main thread's
+    std::shared_ptr<wakeup> wake = std::make_shared<wakeup>();
+};
 
-class workeropening final : public openrequest {
+class movieopening final : public openrequest {
 public:
-    explicit workeropening(std::shared_ptr<std::atomic<bool>> abandoned) : abandoned_(std::move(abandoned)) {}
-    ~workeropening() override { *abandoned_ = true; }
+    movieopening(const std::string& path, std::function<void(openedfile)> done)
+        : state_(std::make_shared<openingstate>()), done_(std::move(done)),
+          listener_(state_->wake, [this] { answer(); })
+    {
+        std::thread([path, state = state_] {
+            ff::asbackgroundthread();
+            openedfile result = readmovie(path, state->abandoned);
+            if (state->abandoned)
+                return;  // what was read is freed here, on this thread
+            state->result = std::move(result);
+            state->finished.store(true, std::memory_order_release);
+            state->wake->wake();
+        }).detach();  // never waited for: it may be held in a system call for good
+    }
+
+    ~movieopening() override { state_->abandoned = true; }
 
 private:
-    std::shared_ptr<std::atomic<bool>> abandoned_;
+    void answer()
+    {
+        if (!done_ || !state_->finished.load(std::memory_order_acquire))
+            return;
+        auto done = std::exchange(done_, nullptr);
+        auto state = state_;
+        done(std::move(state->result));  // may drop this request: nothing of it is touched after
+    }
+
+    std::shared_ptr<openingstate> state_;
+    std::function<void(openedfile)> done_;
+    mainthreadwake listener_;
 };
 
 }  // namespace
 
 std::unique_ptr<openrequest> openmovie(const std::string& path, std::function<void(openedfile)> done)
 {
-    auto abandoned = std::make_shared<std::atomic<bool>>(false);
-    std::thread([path, done = std::move(done), abandoned]() mutable {
-        auto result = std::make_shared<openedfile>(openmovienow(path));
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || *abandoned)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [done = std::move(done), abandoned, result] {
-                if (!*abandoned)
-                    done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    }).detach();
-    return std::make_unique<workeropening>(std::move(abandoned));
+    return std::make_unique<movieopening>(path, std::move(done));
+}
+
+openedfile openmovienow(const std::string& path)
+{
+    return readmovie(path, ff::nostop);
 }
 
 }  // namespace vidrex

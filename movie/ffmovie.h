@@ -3,8 +3,6 @@
 // thread at once; decoding, scaling, sound and thumbnails run on the movie's
 // own threads, which end after the movie without holding up its owner.
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "movie/movie.h"
 #include "movie/moviecore.h"
@@ -23,7 +21,10 @@ public:
     // Decoded pictures kept per movie.
     static constexpr size_t defaultcachebudget = size_t(512) << 20;
 
-    explicit ffmovie(movielayout layout, size_t cachebudget = defaultcachebudget);
+    // Made on any thread; from then on used and destroyed on the main
+    // thread. Throws std::system_error when the system has no descriptor or
+    // thread left for the workers.
+    explicit ffmovie(std::shared_ptr<const movielayout> layout, size_t cachebudget = defaultcachebudget);
     ~ffmovie() override;
 
     int32_t timescale() const override { return layout_->timescale; }
@@ -38,22 +39,30 @@ public:
     int32_t rate() const override { return core_->clock.rate(); }
     void setrate(int32_t rate) override;
     void setvolume(int volume) override;
-    void idle() override;
+    void idle() override { deliver(); }
 
     void setpicturesize(int width, int height) override { core_->setpicturesize(width, height); }
     bool picture(QImage& image, int64_t& frametime) const override;
     bool pictureready() const override;
-    void setpicturehook(std::function<void()> hook) override { core_->setpicturehook(std::move(hook)); }
-    void requestpicture(int64_t time, std::function<void(const QImage&)> done) override;
+    void setpicturehook(std::function<void()> hook) override;
+    std::unique_ptr<picturerequest> requestpicture(int64_t time, int width, int height,
+                                                   std::function<void(const QImage&)> done) override;
 
     moviestats stats() const;
 
 private:
+    void stop();
+    // Main thread: hands over what the workers finished.
+    void deliver();
+    // Main thread: from the first need on, the workers' wakes run deliver().
+    void listen();
+
     std::shared_ptr<const movielayout> layout_;
+    std::shared_ptr<wakeup> mainwake_;  // the workers wake the main thread with it
     std::shared_ptr<moviecore> core_;
     std::shared_ptr<thumbnailqueue> thumbnails_;
-    std::shared_ptr<thumbnaildelivery> delivery_;  // main thread only
-    std::vector<std::thread> threads_;
+    std::function<void()> hook_;                // main thread only
+    std::unique_ptr<mainthreadwake> listener_;  // main thread only
 };
 
 }  // namespace vidrex

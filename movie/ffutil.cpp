@@ -1,6 +1,9 @@
 #include "movie/ffutil.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -12,16 +15,31 @@ namespace {
 // thread to win a contended core, not so little that playback starves.
 constexpr int backgroundnice = 5;
 
+int interrupted(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 }  // namespace
 
-format openfile(const std::string& path)
+const std::atomic<bool> nostop{false};
+
+format openfile(const std::string& path, const std::atomic<bool>& stop)
 {
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return nullptr;
+    raw->interrupt_callback.callback = interrupted;
+    raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
+    // The file protocol by name, so that a colon in the path never reads as another protocol.
+    if (avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
+        return nullptr;  // raw is freed
     format f(raw);
     if (avformat_find_stream_info(f.get(), nullptr) < 0)
         return nullptr;
@@ -46,7 +64,12 @@ codec opendecoder(const AVStream* stream, int threads)
 
 void asbackgroundthread()
 {
-    // Linux keeps a nice value per thread, and new threads inherit it.
+    // A batch thread that wakes never preempts the thread that woke it: the
+    // main thread finishes its call before a worker it woke takes its core.
+    // Nice lowers the worker's share besides. Linux keeps both per thread,
+    // and new threads (FFmpeg's codec threads) inherit them.
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), backgroundnice);
 }
 

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,15 +34,22 @@ using packet = std::unique_ptr<AVPacket, packetfreer>;
 inline frame makeframe() { return frame(av_frame_alloc()); }
 inline packet makepacket() { return packet(av_packet_alloc()); }
 
-// Opens and probes a file; null when it is missing, unreadable or not a
-// media file. FFmpeg's own log is silenced: a file that fails is no message.
-format openfile(const std::string& path);
+// Opens and probes a plain file; null when it is missing, unreadable, not a
+// plain file (a FIFO would hold the opening in the system call, where no
+// interrupt reaches) or not a media file. Once `stop` is set every read of
+// the file fails at once, the probe's included, so that a reading of a
+// stalled share ends as soon as its current system call returns; `stop`
+// must outlive the reading. FFmpeg's own log is silenced: a file that fails
+// is no message.
+format openfile(const std::string& path, const std::atomic<bool>& stop);
+// For readings that are never stopped (tests, benchmarks).
+extern const std::atomic<bool> nostop;
 
 // A decoder for one stream of an open file; null when there is none for its
 // codec. `threads` 0 lets FFmpeg choose.
 codec opendecoder(const AVStream* stream, int threads);
 
-// Called first on each of the movie's picture threads: they, and the codec
+// Called first on each of the movie's worker threads: they, and the codec
 // threads FFmpeg starts from them, yield to the main thread, which must
 // answer the serial line at once even while every core decodes.
 void asbackgroundthread();

@@ -40,6 +40,13 @@ struct trackinfo {
     int channels = 0;           // sound
 };
 
+// A picture of a frame under way (movie::requestpicture); dropping it
+// cancels it.
+class picturerequest {
+public:
+    virtual ~picturerequest() = default;
+};
+
 class movie {
 public:
     virtual ~movie() = default;
@@ -86,23 +93,26 @@ public:
     // to offer: a locate has arrived only once this holds. A change of time
     // to another frame makes it false until the workers have made its picture.
     virtual bool pictureready() const { return true; }
-    // Called on a worker thread whenever a new picture is ready; it must only
-    // schedule work (the view posts itself a repaint). Empty to stop the calls:
-    // once setpicturehook returns, the previous hook is never called again.
+    // Called on the main thread, in a later turn of its event loop, when new
+    // pictures are ready (once for any number of them). Empty to stop the calls.
     virtual void setpicturehook(std::function<void()> hook) { (void)hook; }
 
-    // A picture of the frame whose interval holds `time`, made by a decoder of
-    // the movie's own that never moves or disturbs playback. `done` runs later
-    // on the main thread with the picture (a null image when none can be
-    // made), or never when the movie is destroyed first.
-    virtual void requestpicture(int64_t time, std::function<void(const QImage&)> done) = 0;
+    // A picture of the frame whose interval holds `time`, `width` by
+    // `height` (0 by 0 for the recorded size), made by a decoder of the
+    // movie's own that never moves or disturbs playback. `done` runs later on
+    // the main thread with the picture (a null image when none can be made),
+    // once, unless the request or the movie is dropped first: dropping the
+    // request cancels it, and closing the movie cancels all of its own.
+    [[nodiscard]] virtual std::unique_ptr<picturerequest> requestpicture(
+        int64_t time, int width, int height, std::function<void(const QImage&)> done) = 0;
 };
 
 // What opening a file found: the movie, and the file's tracks as the
 // movie information texts describe them, both from one reading of the file.
 struct openedfile {
-    // Null when the file is missing, unreadable, not a movie, corrupt, or
-    // its first picture cannot be decoded.
+    // Null when the file is missing, unreadable, not a movie, corrupt, its
+    // first picture cannot be decoded, or the system has no descriptor or
+    // thread left for the movie's workers.
     std::shared_ptr<movie> opened;
     // Nothing when the file cannot be read as a media file at all.
     std::optional<std::vector<trackinfo>> tracks;
@@ -116,8 +126,10 @@ public:
 };
 
 // Opens a file on a worker thread, never holding the caller: a file on a
-// stalled share or a FIFO keeps only the worker waiting. `done` runs later
-// on the main thread's event loop, once, unless the request is dropped first.
+// stalled share keeps only the worker waiting, and a FIFO or anything else
+// that is not a plain file does not open. `done` runs later on the main
+// thread's event loop, once, unless the request is dropped first. Throws
+// std::system_error when the system has no descriptor or thread to give.
 [[nodiscard]] std::unique_ptr<openrequest> openmovie(const std::string& path, std::function<void(openedfile)> done);
 
 // The same, on the caller's thread: it blocks for as long as the file takes

@@ -3,22 +3,36 @@
 namespace vidrex {
 namespace {
 
-// Published pictures kept besides the newest (see previous_).
+// Pictures the presenter keeps to draw into again (see previous_).
 constexpr size_t keptpictures = 2;
+
+uint64_t packsize(int width, int height)
+{
+    return uint64_t(uint32_t(std::max(0, width))) << 32 | uint32_t(std::max(0, height));
+}
 
 }  // namespace
 
-moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget)
+moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget, std::shared_ptr<wakeup> mainwake)
     : layout(std::move(l)), clock(layout->timescale, layout->duration), cache(cachebudget),
-      decodableend(layout->frames.count())
+      decodableend(layout->frames.count()), mainwake_(std::move(mainwake))
 {
+}
+
+moviecore::~moviecore()
+{
+    delete newest_.load();
 }
 
 void moviecore::notifychange()
 {
-    decoderwake.wake();
-    presenterwake.wake();
-    soundwake.wake();
+    // Each wake is a system call on the main thread: only workers that exist.
+    if (layout->videostream >= 0) {
+        decoderwake.wake();
+        presenterwake.wake();
+    }
+    if (layout->audiostream >= 0)
+        soundwake.wake();
 }
 
 void moviecore::notifydecoded()
@@ -28,56 +42,50 @@ void moviecore::notifydecoded()
 
 void moviecore::setpicturesize(int width, int height)
 {
-    {
-        std::lock_guard<std::mutex> hold(picturelock_);
-        QSize s(std::max(0, width), std::max(0, height));
-        if (s == size_)
-            return;
-        size_ = s;
-    }
-    notifychange();
+    uint64_t size = width > 0 && height > 0 ? packsize(width, height) : 0;
+    if (size_.exchange(size) != size)
+        notifychange();
 }
 
 QSize moviecore::picturesize() const
 {
-    std::lock_guard<std::mutex> hold(picturelock_);
-    if (size_.width() > 0 && size_.height() > 0)
-        return size_;
-    return QSize(layout->width, layout->height);
+    uint64_t size = size_.load();
+    if (size == 0)
+        return QSize(layout->width, layout->height);
+    return QSize(int(size >> 32), int(size & 0xffffffff));
+}
+
+void moviecore::keep(QImage image)
+{
+    previous_.push_back(std::move(image));
+    if (previous_.size() > keptpictures)
+        previous_.pop_front();
 }
 
 void moviecore::publish(QImage image, int64_t frame)
 {
-    QImage oldest;  // freed here, after the lock is let go
-    {
-        std::lock_guard<std::mutex> hold(picturelock_);
-        previous_.push_back(std::move(picture_));
-        if (previous_.size() > keptpictures) {
-            oldest = std::move(previous_.front());
-            previous_.pop_front();
-        }
-        picture_ = std::move(image);
-        pictureframe_ = frame;
+    auto* fresh = new publication{std::move(image), frame};
+    if (publication* untaken = newest_.exchange(fresh, std::memory_order_acq_rel)) {
+        keep(std::move(untaken->image));
+        delete untaken;
     }
     published_ = frame;
+    unseen_ = true;
     decoderwake.wake();  // it may be waiting for the picture to be out
-    std::lock_guard<std::mutex> hold(hooklock_);
-    if (hook_)
-        hook_();
+    mainwake_->wake();
 }
 
 QImage moviecore::spareimage(QSize size)
 {
-    {
-        std::lock_guard<std::mutex> hold(picturelock_);
-        // Copies of pictures leave this class only through picture(), under
-        // the same lock, so an image nobody else holds stays that way.
-        for (auto it = previous_.begin(); it != previous_.end(); ++it) {
-            if (it->size() == size && it->isDetached()) {
-                QImage spare = std::move(*it);
-                previous_.erase(it);
-                return spare;
-            }
+    for (QImage& image : letgo_.take())
+        keep(std::move(image));
+    // An image only this thread holds stays that way: copies leave through
+    // picture(), which never sees these again.
+    for (auto it = previous_.begin(); it != previous_.end(); ++it) {
+        if (it->size() == size && it->isDetached()) {
+            QImage spare = std::move(*it);
+            previous_.erase(it);
+            return spare;
         }
     }
     return QImage(size, QImage::Format_RGB32);
@@ -85,18 +93,16 @@ QImage moviecore::spareimage(QSize size)
 
 bool moviecore::picture(QImage& image, int64_t& frame) const
 {
-    std::lock_guard<std::mutex> hold(picturelock_);
-    if (pictureframe_ < 0)
+    if (publication* fresh = newest_.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (shown_)
+            letgo_.put(std::move(shown_->image));
+        shown_.reset(fresh);
+    }
+    if (!shown_)
         return false;
-    image = picture_;
-    frame = pictureframe_;
+    image = shown_->image;
+    frame = shown_->frame;
     return true;
-}
-
-void moviecore::setpicturehook(std::function<void()> hook)
-{
-    std::lock_guard<std::mutex> hold(hooklock_);
-    hook_ = std::move(hook);
 }
 
 }  // namespace vidrex

@@ -228,18 +228,15 @@ std::vector<trackinfo> describetracks(const AVFormatContext* f)
     return out;
 }
 
-std::optional<movielayout> readlayout(const std::string& path)
+std::optional<movielayout> readlayout(AVFormatContext* f, const std::string& path)
 {
-    ff::format f = ff::openfile(path);
-    if (!f)
-        return std::nullopt;
     movielayout m;
     m.path = path;
-    m.videostream = findstream(f.get(), AVMEDIA_TYPE_VIDEO, playablevideo);
-    m.audiostream = findstream(f.get(), AVMEDIA_TYPE_AUDIO, playableaudio);
+    m.videostream = findstream(f, AVMEDIA_TYPE_VIDEO, playablevideo);
+    m.audiostream = findstream(f, AVMEDIA_TYPE_AUDIO, playableaudio);
     if (m.videostream < 0 && m.audiostream < 0)
         return std::nullopt;
-    m.tracks = describetracks(f.get());
+    m.tracks = describetracks(f);
 
     if (m.videostream >= 0) {
         const AVStream* st = f->streams[m.videostream];
@@ -248,12 +245,12 @@ std::optional<movielayout> readlayout(const std::string& path)
         m.timescale = choosetimescale(st->time_base, framerateof(st), step);
         m.width = st->codecpar->width;
         m.height = st->codecpar->height;
-        m.startpts = firstpts(f.get(), m.videostream);
+        m.startpts = firstpts(f, m.videostream);
         std::optional<frameindex> table = indexfromtable(st, m, step);
         m.sampletable = table.has_value();
         const AVCodecDescriptor* codec = avcodec_descriptor_get(st->codecpar->codec_id);
         m.intraonly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
-        m.frames = table ? std::move(*table) : indexfromlength(f.get(), st, m, step);
+        m.frames = table ? std::move(*table) : indexfromlength(f, st, m, step);
         m.duration = m.frames.end();
         return m;
     }

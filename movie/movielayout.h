@@ -35,10 +35,10 @@ struct movielayout {
     int64_t tostream(int64_t t) const;
 };
 
-// Reads the file's structure; nothing when it is not a movie this program
-// can play (no decodable video or sound). Cheap: a probe and the head of the
-// file, no decoding.
-std::optional<movielayout> readlayout(const std::string& path);
+// Reads the structure of `file`, the file at `path` opened by ff::openfile;
+// nothing when it is not a movie this program can play (no decodable video
+// or sound). Cheap: the head of the file, no decoding.
+std::optional<movielayout> readlayout(AVFormatContext* file, const std::string& path);
 
 // The tracks of an open file as the movie information texts describe them.
 std::vector<trackinfo> describetracks(const AVFormatContext* file);

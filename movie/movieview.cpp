@@ -48,10 +48,7 @@ void movieview::setmovie(std::shared_ptr<movie> m)
     if (movie_) {
         QRect r = picturerect();
         movie_->setpicturesize(r.width(), r.height());
-        movie_->setpicturehook([this] {
-            // On a movie thread: only ask the main thread to repaint.
-            QMetaObject::invokeMethod(this, [this] { newpicture(); }, Qt::QueuedConnection);
-        });
+        movie_->setpicturehook([this] { newpicture(); });
     }
     update();
 }

@@ -40,14 +40,6 @@ picturescaler::~picturescaler()
     sws_freeContext(sws_);
 }
 
-QImage picturescaler::scale(const AVFrame* f, int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return {};
-    QImage image(width, height, QImage::Format_RGB32);
-    return scaleinto(f, image) ? image : QImage();
-}
-
 bool picturescaler::scaleinto(const AVFrame* f, QImage& image)
 {
     const int width = image.width(), height = image.height();

@@ -17,8 +17,6 @@ public:
     picturescaler(const picturescaler&) = delete;
     picturescaler& operator=(const picturescaler&) = delete;
 
-    // A null image when the picture cannot be converted.
-    QImage scale(const AVFrame* picture, int width, int height);
     // Into an image of the size wanted (32 bits a pixel); false when the
     // picture cannot be converted.
     bool scaleinto(const AVFrame* picture, QImage& image);

@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "movie/ffutil.h"
-#include "movie/retirement.h"
+#include "movie/workerthreads.h"
 
 namespace vidrex {
 namespace {
@@ -44,7 +44,7 @@ bool sdlaudioready()
         std::lock_guard<std::mutex> hold(sdllock());
         bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         // After every movie's threads have ended.
-        retirement::instance().atexit([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); SDL_Quit(); });
+        workerthreads::atexit([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); SDL_Quit(); });
         return ok;
     }();
     return ready;
@@ -123,7 +123,7 @@ private:
 
     bool opendecoder()
     {
-        file_ = ff::openfile(m_.path);
+        file_ = ff::openfile(m_.path, core_->stopping);
         if (!file_ || m_.audiostream >= static_cast<int>(file_->nb_streams))
             return false;
         for (unsigned i = 0; i < file_->nb_streams; ++i)

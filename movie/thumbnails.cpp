@@ -12,72 +12,57 @@ constexpr int thumbnailthreads = 2;
 // Walk forward instead of seeking when the next frame is this close.
 constexpr int64_t walklimit = 12;
 
-QImage pictureof(videodecoder& decoder, picturescaler& scaler, int64_t frame)
+// Draws the picture of `frame` into `picture`; false when there is none.
+bool drawframe(videodecoder& decoder, picturescaler& scaler, int64_t frame, QImage& picture)
 {
-    const movielayout& m = decoder.layout();
     int64_t position = decoder.position();
     if (position < 0 || position > frame || frame - position > walklimit) {
         if (!decoder.seek(frame))
-            return {};
+            return false;
     }
     ff::frame best;
-    ff::frame picture;
+    ff::frame decoded;
     int64_t k = -1;
-    while (decoder.next(picture, k)) {
+    while (decoder.next(decoded, k)) {
         if (k > frame && best)
             break;  // the stream lacks the frame: the one before stands for it
-        best = std::move(picture);
+        best = std::move(decoded);
         if (k >= frame)
             break;
     }
-    return best ? scaler.scale(best.get(), m.width, m.height) : QImage();
+    return best && scaler.scaleinto(best.get(), picture);
 }
 
 }  // namespace
 
-void thumbnailqueue::ask(uint64_t id, int64_t frame)
+void thumbnailqueue::ask(job j)
 {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        jobs_.emplace_back(id, frame);
-    }
-    wake_.notify_one();
-}
-
-std::vector<std::pair<uint64_t, QImage>> thumbnailqueue::takefinished()
-{
-    std::lock_guard<std::mutex> hold(lock_);
-    return std::exchange(finished_, {});
+    jobs_.put(std::move(j));
+    wake_.wake();
 }
 
 void thumbnailqueue::stop()
 {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        stopped_ = true;
-    }
-    wake_.notify_all();
+    stopped_ = true;
+    wake_.wake();
 }
 
-bool thumbnailqueue::nextjob(uint64_t& id, int64_t& frame)
+std::vector<thumbnailqueue::job> thumbnailqueue::nextjobs()
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    wake_.wait(hold, [&] { return stopped_ || !jobs_.empty(); });
-    if (stopped_)
-        return false;
-    std::tie(id, frame) = jobs_.front();
-    jobs_.pop_front();
-    return true;
+    for (;;) {
+        if (stopped_)
+            return {};
+        std::vector<job> jobs = jobs_.take();
+        if (!jobs.empty())
+            return jobs;
+        wake_.wait(std::nullopt);
+    }
 }
 
-void thumbnailqueue::finish(uint64_t id, QImage picture)
+void thumbnailqueue::give(answer a)
 {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        finished_.emplace_back(id, std::move(picture));
-    }
-    if (announce_)
-        announce_();
+    answers_.put(std::move(a));
+    mainwake_->wake();
 }
 
 void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const movielayout> layout)
@@ -85,34 +70,22 @@ void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const 
     ff::asbackgroundthread();
     std::unique_ptr<videodecoder> decoder;
     picturescaler scaler;
-    uint64_t id = 0;
-    int64_t frame = 0;
-    while (queue->nextjob(id, frame)) {
-        if (!decoder && layout->videostream >= 0)
-            decoder = videodecoder::open(layout, thumbnailthreads);
-        queue->finish(id, decoder ? pictureof(*decoder, scaler, frame) : QImage());
-    }
-}
-
-void thumbnaildelivery::ask(int64_t frame, std::function<void(const QImage&)> done)
-{
-    uint64_t id = nextid_++;
-    waiting_[id] = std::move(done);
-    queue_->ask(id, frame);
-}
-
-void thumbnaildelivery::deliver()
-{
-    if (!queue_)
-        return;
-    for (auto& [id, picture] : queue_->takefinished()) {
-        auto it = waiting_.find(id);
-        if (it == waiting_.end())
-            continue;
-        auto done = std::move(it->second);
-        waiting_.erase(it);
-        if (done)
-            done(picture);
+    for (;;) {
+        std::vector<thumbnailqueue::job> jobs = queue->nextjobs();
+        if (jobs.empty())
+            return;
+        for (thumbnailqueue::job& j : jobs) {
+            if (queue->stopped())
+                return;
+            // Drawn unless nobody waits for it any more, or the movie has no picture.
+            bool drawn = false;
+            if (!j.asker.expired() && !j.picture.isNull()) {
+                if (!decoder)
+                    decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
+                drawn = decoder && drawframe(*decoder, scaler, j.frame, j.picture);
+            }
+            queue->give({std::move(j.asker), std::move(j.picture), drawn});
+        }
     }
 }
 

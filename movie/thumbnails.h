@@ -4,60 +4,68 @@
 #include <QImage>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "movie/handoff.h"
 #include "movie/movielayout.h"
+#include "movie/wakeup.h"
 
 namespace vidrex {
 
-// Between the movie (main thread) and its thumbnail thread.
+// Who waits for a picture, on the main thread. The thumbnail thread only
+// ever asks whether it still exists, never holds it: what `done` captures
+// is freed on the main thread.
+struct pictureasker {
+    std::function<void(const QImage&)> done;
+};
+
+// Between the movie (main thread) and its thumbnail thread, without a lock.
 class thumbnailqueue {
 public:
-    // `announce` runs on the thumbnail thread after each finished picture.
-    explicit thumbnailqueue(std::function<void()> announce) : announce_(std::move(announce)) {}
+    // The picture is drawn into an image the main thread made, and every
+    // image comes back, drawn or not: memory that one thread allocates and
+    // another frees takes the allocator's lock of the first, which a
+    // descheduled worker may hold for as long as the system keeps it off a
+    // core.
+    struct job {
+        std::weak_ptr<pictureasker> asker;
+        int64_t frame = 0;
+        QImage picture;  // 32 bits a pixel, at the size asked for
+    };
+    struct answer {
+        std::weak_ptr<pictureasker> asker;
+        QImage picture;
+        bool drawn = false;
+    };
 
-    void ask(uint64_t id, int64_t frame);
-    // Everything finished since the last call: (id, picture) pairs.
-    std::vector<std::pair<uint64_t, QImage>> takefinished();
+    // `mainwake` wakes the main thread for each answer.
+    explicit thumbnailqueue(std::shared_ptr<wakeup> mainwake) : mainwake_(std::move(mainwake)) {}
+
+    // The main thread's side.
+    void ask(job j);
+    std::vector<answer> takeanswers() { return answers_.take(); }
+    // Drops every question not yet answered; the thread ends.
     void stop();
 
     // The thread's side.
-    bool nextjob(uint64_t& id, int64_t& frame);  // waits; false once stopped
-    void finish(uint64_t id, QImage picture);
+    // Waits for questions; nothing once stopped.
+    std::vector<job> nextjobs();
+    void give(answer a);
+    // Set by stop(); it also interrupts the thread's reading of the file.
+    const std::atomic<bool>& stopped() const { return stopped_; }
 
 private:
-    const std::function<void()> announce_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::pair<uint64_t, int64_t>> jobs_;          // guarded by lock_
-    std::vector<std::pair<uint64_t, QImage>> finished_;      // guarded by lock_
-    bool stopped_ = false;                                   // guarded by lock_
+    const std::shared_ptr<wakeup> mainwake_;
+    wakeup wake_;
+    std::atomic<bool> stopped_{false};
+    handoff<job> jobs_;
+    handoff<answer> answers_;
 };
 
 // The thread: opens its decoder on the first job; returns once stopped.
 void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const movielayout> layout);
-
-// The main thread's side: the callbacks waiting for their pictures. Only
-// ever touched on the main thread.
-class thumbnaildelivery {
-public:
-    void attach(std::shared_ptr<thumbnailqueue> queue) { queue_ = std::move(queue); }
-    // Asks for the picture of a frame; `done` runs in a later deliver().
-    void ask(int64_t frame, std::function<void(const QImage&)> done);
-    // Runs the callbacks of the pictures finished so far.
-    void deliver();
-
-private:
-    std::shared_ptr<thumbnailqueue> queue_;
-    uint64_t nextid_ = 1;
-    std::map<uint64_t, std::function<void(const QImage&)>> waiting_;
-};
 
 }  // namespace vidrex

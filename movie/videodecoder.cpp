@@ -4,12 +4,12 @@
 
 namespace vidrex {
 
-std::unique_ptr<videodecoder> videodecoder::open(std::shared_ptr<const movielayout> layout, int threads)
+std::unique_ptr<videodecoder> videodecoder::open(std::shared_ptr<const movielayout> layout, ff::format file, int threads)
 {
     if (!layout || layout->videostream < 0)
         return nullptr;
     std::unique_ptr<videodecoder> d(new videodecoder);
-    d->file_ = ff::openfile(layout->path);
+    d->file_ = std::move(file);
     if (!d->file_ || layout->videostream >= static_cast<int>(d->file_->nb_streams))
         return nullptr;
     AVStream* st = d->file_->streams[layout->videostream];

@@ -11,9 +11,10 @@ namespace vidrex {
 
 class videodecoder {
 public:
-    // Null when the file or its video decoder does not open. `threads` 0
-    // lets FFmpeg choose how many threads decode.
-    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, int threads);
+    // Null when the file (a reading of layout->path by ff::openfile) or its
+    // video decoder does not open. `threads` 0 lets FFmpeg choose how many
+    // threads decode.
+    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, ff::format file, int threads);
 
     // Positions the decoder so that next() gives the frames from a keyframe
     // at or before `frame` on. Backs off further when the demuxer lands

@@ -95,7 +95,7 @@ public:
     void run()
     {
         ff::asbackgroundthread();
-        decoder_ = videodecoder::open(core_->layout, 0);
+        decoder_ = videodecoder::open(core_->layout, ff::openfile(m_.path, core_->stopping), 0);
         if (!decoder_) {
             core_->decodableend = 0;
             core_->notifydecoded();

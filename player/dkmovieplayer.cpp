@@ -59,12 +59,12 @@ int32_t dkmovieplayer::getfrm() const
     return dkmovie_ ? frameat(dkmovie_->time()) : -1;
 }
 
-bool dkmovieplayer::getpic(int32_t frame, std::function<void(const QImage&)> done) const
+std::unique_ptr<picturerequest> dkmovieplayer::getpic(int32_t frame, int width, int height,
+                                                      std::function<void(const QImage&)> done) const
 {
     if (!dkmovie_)
-        return false;
-    dkmovie_->requestpicture(int64_t{frame} * frmdur_, std::move(done));
-    return true;
+        return nullptr;
+    return dkmovie_->requestpicture(int64_t{frame} * frmdur_, width, height, std::move(done));
 }
 
 std::string dkmovieplayer::getin() const

@@ -104,10 +104,12 @@ public:
     // --- queries ---
     // The current movie frame, without the video offset; -1 with no movie.
     int32_t getfrm() const;
-    // Asks the movie for a picture of a frame. False with no movie (done is
-    // never called); otherwise done runs later on the main thread, with a
-    // null image when the movie can make none.
-    bool getpic(int32_t frame, std::function<void(const QImage&)> done) const;
+    // Asks the movie for a picture of a frame at the size it is drawn at.
+    // Null with no movie (done is never called); otherwise done runs later
+    // on the main thread, with a null image when the movie can make none,
+    // unless the request is dropped first.
+    std::unique_ptr<picturerequest> getpic(int32_t frame, int width, int height,
+                                           std::function<void(const QImage&)> done) const;
     // The in and out points as timecode text, "--:--:--:--" when unset.
     std::string getin() const;
     std::string getout() const;

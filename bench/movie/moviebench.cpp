@@ -103,7 +103,7 @@ class baredecoder {
 public:
     explicit baredecoder(const std::string& path)
     {
-        file_ = ff::openfile(path);
+        file_ = ff::openfile(path, ff::nostop);
         stream_ = av_find_best_stream(file_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         codec_ = ff::opendecoder(file_->streams[stream_], 0);
     }
@@ -245,6 +245,7 @@ void playback(const benchclip& c, const std::string& path, size_t& cachepeak)
         auto until = wall::now() + std::chrono::duration<double>(r.seconds);
         videosample s;
         while (wall::now() < until) {
+            QCoreApplication::processEvents();  // the picture hook runs here
             // The main loop's own calls, as often as a busy serial line makes them.
             int64_t t = timed("time", [&] { return m->time(); });
             timed("nextvideosample", [&] { return m->nextvideosample(t + 1, s); });

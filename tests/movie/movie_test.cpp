@@ -233,11 +233,12 @@ TEST(Movie, PicturesOfFramesLeaveThePlayingMovieAlone)
     ASSERT_TRUE(showsframe(*m, 10));
     std::map<int, int> got;
     const int asked[] = {40, 5, 33, 59, 0};
+    std::vector<std::unique_ptr<picturerequest>> requests;
     for (int frame : asked)
-        m->requestpicture(frame * 512 + 100, [&got, frame](const QImage& image) {
+        requests.push_back(m->requestpicture(frame * 512 + 100, 0, 0, [&got, frame](const QImage& image) {
             got[frame] = testclips::framenumber(image);
             EXPECT_EQ(image.size(), QSize(256, 144));
-        });
+        }));
     ASSERT_TRUE(waitfor([&] { return got.size() == std::size(asked); }));
     for (int frame : asked)
         EXPECT_EQ(got[frame], frame);
@@ -248,11 +249,12 @@ TEST(Movie, PicturesOfFramesLeaveThePlayingMovieAlone)
 TEST(Movie, PicturesAskedForByAClosedMovieNeverArrive)
 {
     int delivered = 0;
+    std::vector<std::unique_ptr<picturerequest>> requests;
     {
         auto m = openmovienow(theclips().path(prores())).opened;
         ASSERT_TRUE(m);
         for (int i = 0; i < 5; ++i)
-            m->requestpicture(i * 512, [&](const QImage&) { ++delivered; });
+            requests.push_back(m->requestpicture(i * 512, 0, 0, [&](const QImage&) { ++delivered; }));
     }
     waitfor([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(delivered, 0);
@@ -319,7 +321,7 @@ TEST(Movie, SoundOnlyMoviesOpenAndPlay)
         m->stop();
         bool answered = false;
         QImage picture;
-        m->requestpicture(0, [&](const QImage& image) {
+        auto request = m->requestpicture(0, 0, 0, [&](const QImage& image) {
             answered = true;
             picture = image;
         });

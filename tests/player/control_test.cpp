@@ -93,15 +93,16 @@ TEST_F(playertest, CurrentFrameIsMinusOneWithoutAMovieAndZeroWithoutAFrameDurati
 TEST_F(playertest, PictureOfAFrameArrivesThroughItsCallback)
 {
     int answered = 0;
-    EXPECT_FALSE(player.getpic(10, [&](const QImage&) { ++answered; }));
+    EXPECT_EQ(player.getpic(10, 80, 45, [&](const QImage&) { ++answered; }), nullptr);
     auto m = scene();
     QImage got;
-    EXPECT_TRUE(player.getpic(250, [&](const QImage& image) { got = image; ++answered; }));
-    EXPECT_EQ(m->calls, (std::vector<std::string>{"picture 500000"}));
+    auto request = player.getpic(250, 80, 45, [&](const QImage& image) { got = image; ++answered; });
+    EXPECT_NE(request, nullptr);
+    EXPECT_EQ(m->calls, (std::vector<std::string>{"picture 500000 80x45"}));
     EXPECT_EQ(answered, 0) << "nothing until the movie delivers";
-    m->deliverpictures(QImage(4, 3, QImage::Format_RGB32));
+    m->deliverpictures(QImage(80, 45, QImage::Format_RGB32));
     EXPECT_EQ(answered, 1);
-    EXPECT_EQ(got.size(), QSize(4, 3));
+    EXPECT_EQ(got.size(), QSize(80, 45));
 }
 
 TEST_F(playertest, FrameTimesBeyondThirtyTwoBits)
@@ -120,8 +121,8 @@ TEST_F(playertest, FrameTimesBeyondThirtyTwoBits)
     EXPECT_EQ(player.gotof(), 2);
     EXPECT_EQ(player.getfrm(), 60000);
     m->calls.clear();
-    player.getpic(65000, [](const QImage&) {});
-    EXPECT_EQ(m->calls, (std::vector<std::string>{"picture 2600000000"}));
+    auto request = player.getpic(65000, 80, 45, [](const QImage&) {});
+    EXPECT_EQ(m->calls, (std::vector<std::string>{"picture 2600000000 80x45"}));
 }
 
 TEST_F(playertest, AFileDroppedOnThePictureOpensThroughTheMainWindow)

@@ -5,6 +5,7 @@
 // decoding anything.
 #include <QImage>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,16 +42,21 @@ public:
     int volume = -1;
     int idles = 0;         // idle calls so far
 
-    // --- the record: "settime 500", "setrate 65536", "setvolume 100", "picture 2000" ---
+    // --- the record: "settime 500", "setrate 65536", "setvolume 100", "picture 2000 80x45" ---
     std::vector<std::string> calls;
-    std::vector<std::pair<int64_t, std::function<void(const QImage&)>>> picturerequests;
+    struct pictureasked {
+        std::function<void(const QImage&)> done;
+        std::weak_ptr<picturerequest> request;  // expires when the asker drops it
+    };
+    std::vector<pictureasked> picturerequests;
 
-    // Answers every waiting picture request with `image`, oldest first.
+    // Answers every picture request still held with `image`, oldest first.
     void deliverpictures(const QImage& image)
     {
         auto waiting = std::exchange(picturerequests, {});
-        for (auto& [time, done] : waiting)
-            done(image);
+        for (auto& asked : waiting)
+            if (!asked.request.expired())
+                asked.done(image);
     }
 
     // --- the movie ---
@@ -87,10 +93,19 @@ public:
         calls.push_back("setvolume " + std::to_string(v));
     }
     void idle() override { ++idles; }
-    void requestpicture(int64_t t, std::function<void(const QImage&)> done) override
+    std::unique_ptr<picturerequest> requestpicture(int64_t t, int width, int height,
+                                                   std::function<void(const QImage&)> done) override
     {
-        picturerequests.emplace_back(t, std::move(done));
-        calls.push_back("picture " + std::to_string(t));
+        auto request = std::make_shared<picturerequest>();
+        picturerequests.push_back({std::move(done), request});
+        calls.push_back("picture " + std::to_string(t) + " " + std::to_string(width) + "x" + std::to_string(height));
+        // The asker's request owns the one reference.
+        struct held final : picturerequest {
+            std::shared_ptr<picturerequest> token;
+        };
+        auto h = std::make_unique<held>();
+        h->token = std::move(request);
+        return h;
     }
 };
 

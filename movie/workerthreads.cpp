@@ -1,0 +1,79 @@
+#include "movie/workerthreads.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vidrex::workerthreads {
+namespace {
+
+// How long the process waits at exit for threads still ending. Stopped
+// threads end within a picture's decoding; only one held in the system
+// takes longer, and it may never end.
+constexpr auto exitpatience = std::chrono::seconds(2);
+
+// Never destroyed: a thread that outlives the wait at exit still finds it.
+struct registry {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;                              // guarded by lock
+    std::vector<std::function<void()>> cleanups;  // guarded by lock
+};
+
+void waitatexit();
+
+registry& theregistry()
+{
+    static registry* r = [] {
+        std::atexit(waitatexit);
+        return new registry;
+    }();
+    return *r;
+}
+
+void waitatexit()
+{
+    registry& r = theregistry();
+    std::unique_lock<std::mutex> hold(r.lock);
+    if (!r.ended.wait_for(hold, exitpatience, [&] { return r.running == 0; }))
+        return;
+    for (auto it = r.cleanups.rbegin(); it != r.cleanups.rend(); ++it)
+        (*it)();
+    r.cleanups.clear();
+}
+
+}  // namespace
+
+void start(std::function<void()> work)
+{
+    registry& r = theregistry();
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        ++r.running;
+    }
+    try {
+        std::thread([&r, work = std::move(work)]() mutable {
+            work();
+            work = nullptr;  // what it held goes before the thread counts as ended
+            std::lock_guard<std::mutex> hold(r.lock);
+            if (--r.running == 0)
+                r.ended.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(r.lock);
+        --r.running;
+        throw;
+    }
+}
+
+void atexit(std::function<void()> cleanup)
+{
+    registry& r = theregistry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.cleanups.push_back(std::move(cleanup));
+}
+
+}  // namespace vidrex::workerthreads

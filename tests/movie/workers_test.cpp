@@ -1,0 +1,143 @@
+// A movie's worker threads: how they stand to the main thread, to the
+// application object and to the end of the process.
+#include <sched.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "movie/workerthreads.h"
+#include "tests/movie/moviesupport.h"
+
+namespace vidrex {
+namespace {
+
+using namespace moviesupport;
+
+std::set<pid_t> threadsnow()
+{
+    std::set<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(std::stoi(entry.path().filename().string()));
+    return ids;
+}
+
+// Every thread a movie starts, and every codec thread FFmpeg starts from
+// them, runs as a batch thread: one that the main thread wakes never
+// preempts it, so a call that wakes the workers returns before they run.
+TEST(Workers, EveryThreadOfAMovieRunsAsABatchThread)
+{
+    const std::string path = theclips().path(h264());
+    const std::set<pid_t> before = threadsnow();
+    auto m = openmovienow(path).opened;
+    ASSERT_TRUE(m);
+    m->settime(30 * 512);
+    ASSERT_TRUE(showsframe(*m, 30));
+    bool answered = false;
+    auto request = m->requestpicture(10 * 512, 80, 45, [&](const QImage&) { answered = true; });
+    ASSERT_TRUE(waitfor([&] { return answered; }));
+    int checked = 0;
+    for (pid_t id : threadsnow()) {
+        if (before.count(id))
+            continue;
+        int policy = sched_getscheduler(id);
+        if (policy < 0)
+            continue;  // it ended meanwhile
+        EXPECT_EQ(policy, SCHED_BATCH) << "thread " << id;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << "the decoder, the presenter and the thumbnailer at least";
+}
+
+// The view repaints from the hook, so it must come on the main thread.
+TEST(Workers, ThePictureHookRunsOnTheMainThread)
+{
+    auto m = openmovienow(theclips().path(h264())).opened;
+    ASSERT_TRUE(m);
+    int calls = 0;
+    bool elsewhere = false;
+    m->setpicturehook([&] {
+        ++calls;
+        elsewhere = elsewhere || QThread::currentThread() != QCoreApplication::instance()->thread();
+    });
+    m->settime(20 * 512);
+    ASSERT_TRUE(showsframe(*m, 20));
+    ASSERT_TRUE(waitfor([&] { return calls > 0; }));
+    EXPECT_FALSE(elsewhere);
+    m->setpicturehook({});
+    const int seen = calls;
+    m->settime(40 * 512);
+    ASSERT_TRUE(showsframe(*m, 40));
+    waitfor([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(calls, seen) << "no calls once the hook is taken away";
+}
+
+// Workers hand over through the movie's own wake-up, never by posting to
+// the application object, which may be going away at that moment.
+TEST(Workers, NeverReachTheApplicationObject)
+{
+    struct postcounter : QObject {
+        int posted = 0;
+        bool eventFilter(QObject* receiver, QEvent* e) override
+        {
+            posted += receiver == QCoreApplication::instance() && e->type() == QEvent::MetaCall;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    {
+        std::optional<openedfile> answer;
+        auto request = openmovie(theclips().path(h264()), [&](openedfile f) { answer = std::move(f); });
+        ASSERT_TRUE(waitfor([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer->opened);
+        int answered = 0;
+        std::vector<std::unique_ptr<picturerequest>> requests;
+        for (int frame : {5, 25, 45})
+            requests.push_back(answer->opened->requestpicture(frame * 512, 80, 45, [&](const QImage&) { ++answered; }));
+        ASSERT_TRUE(waitfor([&] { return answered == 3; }));
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.posted, 0);
+}
+
+// Runs this test binary again with only `test`, VIDREX_CHILD set, so that
+// the test ends its own process; its exit code, or -1 when it did not end
+// within `limit`.
+int runchild(const QString& test, std::chrono::milliseconds limit)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VIDREX_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+    if (!child.waitForFinished(int(limit.count()))) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+// A reading held in a system call by a stalled share may never return: the
+// program still ends when asked to, without waiting for it.
+TEST(Workers, TheProcessEndsThoughAWorkerIsHeldInASystemCall)
+{
+    if (std::getenv("VIDREX_CHILD")) {
+        int never[2];
+        ASSERT_EQ(pipe(never), 0);
+        workerthreads::start([fd = never[0]] {
+            char c;
+            (void)!read(fd, &c, 1);  // nobody ever writes
+        });
+        std::exit(0);
+    }
+    EXPECT_EQ(runchild("Workers.TheProcessEndsThoughAWorkerIsHeldInASystemCall", std::chrono::seconds(30)), 0);
+}
+
+}  // namespace
+}  // namespace vidrex
