@@ -22,6 +22,7 @@
 #include "player/dkmovieplayer.h"
 #include "settings/preferences.h"
 #include "settings/settingsneighbours.h"
+#include "settings/usbmon.h"
 #include "tests/controls/settingsfolder.h"
 #include "tests/player/playerfixture.h"
 #include "tests/support/pseudoterminal.h"
@@ -80,6 +81,8 @@ public:
     {
         if (preferences::exists())
             preferences::touch()->close();
+        if (usbmon::exists())
+            usbmon::touch()->close();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setsettingsneighbours(nullptr);
