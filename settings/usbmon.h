@@ -42,7 +42,7 @@ namespace vidrex {
 
 class usbmon : public singlewindow<usbmon> {
 public:
-    // About two minutes of a controller polling once a frame.
+    // A few minutes of a controller polling once a frame.
     static constexpr int keptrows = 5000;
     // The rate presets, 16.16: "-1%" and "+1%" step by 250, about 0.38 %.
     static constexpr int32_t nominalrate = normalrate;
