@@ -59,7 +59,9 @@ public:
     // --- the clock ---
     // After settime(x), time() reads exactly x until playback moves it. While
     // the rate is not 0 the time advances at rate times real time, from a
-    // monotonic clock, and holds at 0 and at duration() (no looping).
+    // monotonic clock. It never leaves 0 to the start of the last frame (to
+    // duration() without video): a time past it would name a frame that
+    // does not exist. Playback holds there (no looping).
     virtual int64_t time() const = 0;
     virtual void settime(int64_t t) = 0;
     // Signed 16.16 rate; 0 stops. A magnitude above maxrate is held at maxrate.

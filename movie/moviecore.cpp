@@ -9,7 +9,7 @@ constexpr size_t keptpictures = 2;
 }  // namespace
 
 moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget)
-    : layout(std::move(l)), clock(layout->timescale, layout->duration), cache(cachebudget),
+    : layout(std::move(l)), clock(layout->timescale, layout->lasttime()), cache(cachebudget),
       decodableend(layout->frames.count())
 {
 }
