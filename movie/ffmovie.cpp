@@ -87,6 +87,14 @@ void ffmovie::idle()
     delivery_->deliver();
 }
 
+void ffmovie::setrefreshrate(double hz)
+{
+    if (!(hz >= 1 && hz <= 1000))
+        return;  // no screen reports such a rate
+    core_->refreshinterval = std::chrono::duration_cast<moviecore::wall::duration>(std::chrono::duration<double>(1 / hz)).count();
+    core_->notifychange();
+}
+
 bool ffmovie::picture(QImage& image, int64_t& frametime) const
 {
     int64_t frame = -1;
@@ -113,7 +121,7 @@ void ffmovie::requestpicture(int64_t time, std::function<void(const QImage&)> do
 
 moviestats ffmovie::stats() const
 {
-    return moviestats{core_->cache.bytes(), core_->cache.peakbytes()};
+    return moviestats{core_->cache.bytes(), core_->cache.peakbytes(), core_->cache.picturesput()};
 }
 
 openedfile openmovienow(const std::string& path)

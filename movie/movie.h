@@ -88,6 +88,9 @@ public:
     // to offer: a locate has arrived only once this holds. A change of time
     // to another frame makes it false until the workers have made its picture.
     virtual bool pictureready() const { return true; }
+    // How often the screen showing the picture refreshes, in hertz: a moving
+    // picture is made no more often than that. 60 until told.
+    virtual void setrefreshrate(double hz) { (void)hz; }
     // Called on a worker thread whenever a new picture is ready; it must only
     // schedule work (the view posts itself a repaint). Empty to stop the calls:
     // once setpicturehook returns, the previous hook is never called again.

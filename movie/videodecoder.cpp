@@ -3,24 +3,65 @@
 #include <algorithm>
 
 namespace vidrex {
+namespace {
 
-std::unique_ptr<videodecoder> videodecoder::open(std::shared_ptr<const movielayout> layout, int threads)
+// Packets a decoder may be fed in a row without a picture coming out before
+// it counts as unable to make any: far more than any reordering or
+// frame threading holds back.
+constexpr int givingup = 100;
+
+}  // namespace
+
+std::unique_ptr<videodecoder> videodecoder::open(std::shared_ptr<const movielayout> layout, int threads,
+                                                 bool framethreads)
 {
     if (!layout || layout->videostream < 0)
         return nullptr;
     std::unique_ptr<videodecoder> d(new videodecoder);
-    d->file_ = ff::openfile(layout->path);
-    if (!d->file_ || layout->videostream >= static_cast<int>(d->file_->nb_streams))
+    d->layout_ = std::move(layout);
+    if (!d->readfile())
         return nullptr;
-    AVStream* st = d->file_->streams[layout->videostream];
-    for (unsigned i = 0; i < d->file_->nb_streams; ++i)
-        if (static_cast<int>(i) != layout->videostream)
-            d->file_->streams[i]->discard = AVDISCARD_ALL;
-    d->codec_ = ff::opendecoder(st, threads);
+    const AVStream* st = d->file_->streams[d->layout_->videostream];
+    d->codec_ = ff::opendecoder(st, threads, framethreads);
     if (!d->codec_)
         return nullptr;
-    d->layout_ = std::move(layout);
+    d->reorder_ = st->codecpar->video_delay;
     return d;
+}
+
+bool videodecoder::readfile()
+{
+    ff::format f = ff::openfile(layout_->path);
+    if (!f || layout_->videostream >= static_cast<int>(f->nb_streams))
+        return false;
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+        if (static_cast<int>(i) != layout_->videostream)
+            f->streams[i]->discard = AVDISCARD_ALL;
+    file_ = std::move(f);
+    return true;
+}
+
+void videodecoder::leaveout(sparing mode, int64_t before)
+{
+    // Only where every packet carries its timestamp: a picture without one
+    // is numbered after the one before it, which a left-out picture would
+    // make wrong.
+    if (!layout_->sampletable)
+        return;
+    sparing_ = mode;
+    sparebefore_ = before >= 0 ? layout_->tostream(layout_->frames.start(std::min(before, layout_->frames.count() - 1)))
+                               : AV_NOPTS_VALUE;
+}
+
+AVDiscard videodecoder::skipfor(const AVPacket* p) const
+{
+    if (sparing_ == sparing::nonkey)
+        return AVDISCARD_NONKEY;
+    if (sparing_ == sparing::nonreference)
+        return AVDISCARD_NONREF;
+    if (sparebefore_ != AV_NOPTS_VALUE && p->pts != AV_NOPTS_VALUE && p->pts < sparebefore_)
+        return AVDISCARD_NONREF;
+    return AVDISCARD_DEFAULT;
 }
 
 bool videodecoder::decodeone(AVFrame* f)
@@ -28,9 +69,15 @@ bool videodecoder::decodeone(AVFrame* f)
     AVCodecContext* c = codec_.get();
     for (;;) {
         int r = avcodec_receive_frame(c, f);
-        if (r == 0)
+        if (r == 0) {
+            fedwithoutpicture_ = 0;
             return true;
-        if (r != AVERROR(EAGAIN) || drained_)
+        }
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && drained_)) {
+            exhausted_ = true;
+            return false;
+        }
+        if (r != AVERROR(EAGAIN) || fedwithoutpicture_ > givingup)
             return false;
         if (av_read_frame(file_.get(), packet_.get()) < 0) {
             avcodec_send_packet(c, nullptr);
@@ -41,6 +88,10 @@ bool videodecoder::decodeone(AVFrame* f)
                       (!waitkeypacket_ || (packet_->flags & AV_PKT_FLAG_KEY));
         if (usable) {
             waitkeypacket_ = false;
+            // Read by the decoder as the packet goes in, frame threads or not.
+            c->skip_frame = skipfor(packet_.get());
+            if (c->skip_frame == AVDISCARD_DEFAULT || (packet_->flags & AV_PKT_FLAG_KEY))
+                ++fedwithoutpicture_;
             avcodec_send_packet(c, packet_.get());  // a damaged packet costs its picture, nothing more
         }
         av_packet_unref(packet_.get());
@@ -78,8 +129,10 @@ bool videodecoder::next(ff::frame& picture, int64_t& frame)
         }
         if (last_ >= 0 && k <= last_)
             k = last_ + 1;  // a repeated or muddled stamp: count on from the last picture
-        if (k >= frames.count())
+        if (k >= frames.count()) {
+            exhausted_ = true;
             break;  // more pictures than the index holds: nothing to show them at
+        }
         if (f->key_frame || f->pict_type == AV_PICTURE_TYPE_I) {
             if (lastkey_ >= 0)
                 keyspacing_ = std::max(keyspacing_, k - lastkey_);
@@ -112,6 +165,12 @@ bool videodecoder::reseek(int64_t t)
         r = av_seek_frame(file_.get(), -1, 0, AVSEEK_FLAG_BYTE);
     if (r < 0)
         r = av_seek_frame(file_.get(), layout_->videostream, layout_->tostream(t), AVSEEK_FLAG_BACKWARD);
+    restart();
+    return r >= 0;
+}
+
+void videodecoder::restart()
+{
     avcodec_flush_buffers(codec_.get());
     pending_.reset();
     pendingframe_ = -1;
@@ -119,9 +178,11 @@ bool videodecoder::reseek(int64_t t)
     lastkey_ = -1;
     drained_ = false;
     ended_ = false;
+    exhausted_ = false;
+    fedwithoutpicture_ = 0;
+    sparebefore_ = AV_NOPTS_VALUE;
     waitkeypacket_ = true;
     waitkeyframe_ = true;
-    return r >= 0;
 }
 
 bool videodecoder::seek(int64_t frame)
@@ -132,10 +193,14 @@ bool videodecoder::seek(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, frames.count() - 1);
     const int64_t target = frames.start(frame);
     // Where a seek lands on any packet, start a keyframe's distance early so
-    // that the next keyframe comes before the frame, not after it.
+    // that the next keyframe comes before the frame, not after it. Where it
+    // looks keyframes up by decode time, start early by the reordering, so
+    // that a keyframe shown after the frame is not the one found.
     int64_t backoff = 0;
     if (!layout_->sampletable && keyspacing_ > 0)
         backoff = target - frames.start(std::max<int64_t>(0, frame - keyspacing_));
+    else if (layout_->sampletable)
+        backoff = target - frames.start(std::max<int64_t>(0, frame - reorder_));
     for (;;) {
         const int64_t t = std::max<int64_t>(0, target - backoff);
         if (!reseek(t) && t > 0) {
@@ -145,6 +210,12 @@ bool videodecoder::seek(int64_t frame)
         ff::frame first;
         int64_t k = -1;
         bool got = next(first, k);
+        if (!got && t == 0 && readfile()) {
+            // Some formats cannot go back to their start (a still image is
+            // read once); a fresh reading of the file begins there.
+            restart();
+            got = next(first, k);
+        }
         if (got && (k <= frame || t == 0)) {
             pending_ = std::move(first);
             pendingframe_ = k;

@@ -12,8 +12,20 @@ namespace vidrex {
 class videodecoder {
 public:
     // Null when the file or its video decoder does not open. `threads` 0
-    // lets FFmpeg choose how many threads decode.
-    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, int threads);
+    // lets FFmpeg choose how many threads decode; `framethreads` lets them
+    // work on several pictures at once, which multiplies how many pictures
+    // a second come out but holds each back until a few more are in.
+    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, int threads,
+                                              bool framethreads = false);
+
+    // Pictures the decoder may leave undecoded. Those it decodes are exact
+    // all the same: only pictures no other picture refers to, or all but
+    // keyframes, are left out, and next() never gives a picture it left out.
+    enum class sparing { none, nonreference, nonkey };
+    // From the next picture fed to the decoder on: `mode` for every
+    // picture, and non-reference pictures that show before frame `before`
+    // left out besides. Every seek ends the second.
+    void leaveout(sparing mode, int64_t before = -1);
 
     // Positions the decoder so that next() gives the frames from a keyframe
     // at or before `frame` on. Backs off further when the demuxer lands
@@ -23,6 +35,10 @@ public:
     // The next picture in presentation order and its frame number. False at
     // the end of the stream or after a failure, until the next seek.
     bool next(ff::frame& picture, int64_t& frame);
+    // After next() gave false: whether the file had nothing more to give
+    // (its end, or the end of what can be read of it), rather than the
+    // decoder giving up on pictures it could not make.
+    bool exhausted() const { return exhausted_; }
     // The frame number that next() gives, or -1 when unknown (before the
     // first seek, at the end).
     int64_t position() const;
@@ -30,8 +46,13 @@ public:
 
 private:
     videodecoder() = default;
+    // Opens the file for reading; false when it no longer opens.
+    bool readfile();
     bool decodeone(AVFrame* f);
     bool reseek(int64_t t);
+    // Forgets the decoding under way, to begin again where the file is read next.
+    void restart();
+    AVDiscard skipfor(const AVPacket* p) const;
 
     std::shared_ptr<const movielayout> layout_;
     ff::format file_;
@@ -42,10 +63,15 @@ private:
     int64_t last_ = -1;          // the frame number last given; -1 none since the seek
     bool drained_ = false;       // the demuxer reached the end; the decoder is flushing
     bool ended_ = true;          // nothing more until a seek
+    bool exhausted_ = false;     // ended_ because the file ended
     bool waitkeypacket_ = true;  // after a seek, packets before a keyframe cannot decode
     bool waitkeyframe_ = true;   // and pictures before the first key picture may be broken
+    int fedwithoutpicture_ = 0;  // packets fed since the last picture came out
     int64_t lastkey_ = -1;       // the last key picture given since the seek
     int64_t keyspacing_ = 0;     // the widest distance seen between key pictures, in frames
+    int64_t reorder_ = 0;        // how many frames pictures are decoded ahead of showing
+    sparing sparing_ = sparing::none;
+    int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
 };
 
 }  // namespace vidrex

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "movie/picturescaler.h"
@@ -11,6 +12,7 @@ namespace vidrex {
 namespace {
 
 using wall = moviecore::wall;
+using sparing = videodecoder::sparing;
 
 // Frames kept either side of a still head, so that single steps find them.
 constexpr int64_t stillreach = 3;
@@ -21,10 +23,13 @@ constexpr double aheadseconds = 0.4;
 constexpr auto longestsleep = std::chrono::milliseconds(250);
 // The longest the decoder leaves the cores to the presenter after a cue.
 constexpr auto presenterhead = std::chrono::milliseconds(20);
-// A pause after a failed seek, so that a broken file does not spin a core.
-constexpr auto failurepause = std::chrono::milliseconds(20);
 // Keyframe distance assumed until seeks have measured it.
 constexpr int64_t firstgop = 12;
+// The share of the decoder's time a moving picture may take before it
+// leaves pictures out: the rest absorbs the unevenness of decoding.
+constexpr double decodingshare = 0.75;
+// The share of frames that are reference pictures, assumed until measured.
+constexpr double firstreferenceshare = 0.5;
 
 int directionof(int32_t rate)
 {
@@ -35,6 +40,26 @@ void freepicture(const AVFrame* f)
 {
     AVFrame* g = const_cast<AVFrame*>(f);
     av_frame_free(&g);
+}
+
+// A black picture, for a frame no picture can be made of.
+decodedpicture blackpicture()
+{
+    AVFrame* f = av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = 16;
+    f->height = 16;
+    f->color_range = AVCOL_RANGE_MPEG;
+    if (av_frame_get_buffer(f, 0) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    std::memset(f->data[0], 16, static_cast<size_t>(f->linesize[0]) * 16);
+    std::memset(f->data[1], 128, static_cast<size_t>(f->linesize[1]) * 8);
+    std::memset(f->data[2], 128, static_cast<size_t>(f->linesize[2]) * 8);
+    return decodedpicture(f, freepicture);
 }
 
 // When the clock's line leaves frame `head` in its direction of travel.
@@ -49,11 +74,13 @@ std::optional<wall::time_point> nextboundary(const movieclock::line& line, const
     return at ? std::min(*at, latest) : latest;
 }
 
-// The first frame the head will need that is not decoded: in the direction
-// of play, or alternately either side of a still head. -1 when all are there.
-int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64_t reach, int64_t end)
+// The first frame the head will need that the decoder has not been to: in
+// the direction of play, or alternately either side of a still head. A
+// frame a fast pass went by counts as done for another fast pass (`sparse`),
+// not otherwise. -1 when all are done.
+int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64_t reach, int64_t end, bool sparse)
 {
-    auto missing = [&](int64_t f) { return f >= 0 && f < end && !cache.has(f); };
+    auto missing = [&](int64_t f) { return f >= 0 && f < end && !(sparse ? cache.visited(f) : cache.has(f)); };
     if (missing(head))
         return head;
     for (int64_t i = 1; i <= reach; ++i) {
@@ -95,16 +122,20 @@ public:
     void run()
     {
         ff::asbackgroundthread();
-        decoder_ = videodecoder::open(core_->layout, 0);
+        // Frame threads multiply the pictures a second that come out, which
+        // is what rolling forward to a cue and fast motion need. A codec
+        // whose every picture stands alone only ever decodes one for a cue,
+        // and that one comes soonest with every thread on it.
+        decoder_ = videodecoder::open(core_->layout, 0, !m_.intraonly);
         if (!decoder_) {
             core_->decodableend = 0;
             core_->notifydecoded();
             return;
         }
         framebytes_ = std::max<size_t>(1, static_cast<size_t>(m_.width) * m_.height * 3 / 2);
-        const double fps = m_.frames.empty() ? 25.0 : double(m_.timescale) / double(m_.frames.length(0));
+        fps_ = m_.frames.empty() ? 25.0 : double(m_.timescale) / double(m_.frames.length(0));
         while (!core_->stopping) {
-            movieclock::line line = core_->clock.read();
+            const movieclock::line line = core_->clock.read();
             const int64_t end = core_->decodableend;
             const int64_t head = std::min(m_.frames.frameat(line.at(wall::now())), end - 1);
             if (head < 0) {
@@ -112,11 +143,12 @@ public:
                 continue;
             }
             const int direction = directionof(line.rate);
-            const int64_t reach = lookahead(line.rate, fps, gop_, int64_t(core_->cache.budget() / framebytes_));
+            const sparing mode = sparingfor(line);
+            const int64_t reach = lookahead(line.rate, fps_, gop_, int64_t(core_->cache.budget() / framebytes_));
             // What the head can still use: its window, and a keyframe range
             // back for jogging.
             relevant_ = std::max(reach, gop_) + stillreach;
-            const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
+            const int64_t want = firstmissing(core_->cache, head, direction, reach, end, mode != sparing::none);
             if (want >= 0 && want != head && direction == 0 && core_->publishedframe() != head &&
                 core_->cache.has(head)) {
                 // A cue's picture is decoded but not yet scaled for the view:
@@ -124,9 +156,15 @@ public:
                 core_->decoderwake.wait(wall::now() + presenterhead);
                 continue;
             }
-            if (want < 0 || !produce(want)) {
+            if (want < 0) {
                 core_->decoderwake.wait(nextboundary(line, m_.frames, head));
+            } else {
+                // Pictures a cue passes on its way that the head will not
+                // show; those of a step are kept, to step on with.
+                const bool cue = direction > 0 || (direction == 0 && std::abs(want - lasthead_) > stillreach);
+                produce(want, mode, cue, line);
             }
+            lasthead_ = head;
         }
     }
 
@@ -145,40 +183,102 @@ private:
         core_->cache.trim(head, direction, relevant_);
     }
 
-    // Decodes up to `want`, keeping every picture on the way. True when
-    // `want` is now in the cache.
-    bool produce(int64_t want)
+    // A new time or a new rate makes the work for the old one worthless.
+    bool overtaken(const movieclock::line& line) const
+    {
+        const movieclock::line now = core_->clock.read();
+        return now.generation != line.generation || now.rate != line.rate;
+    }
+
+    // What the decoder may leave out to keep up with a moving picture: the
+    // lightest sparing under which it makes the pictures a second the rate
+    // needs, by its measured cost of a picture. Chosen when the motion
+    // starts; made heavier only, when the cost turns out higher.
+    sparing sparingfor(const movieclock::line& line)
+    {
+        const bool samemotion = line.generation == motion_.generation && line.rate == motion_.rate;
+        motion_ = line;
+        sparing best = sparing::none;
+        if (line.rate != 0 && !m_.intraonly && picturecost_ > 0) {
+            const double needed = std::abs(double(line.rate)) / normalrate * fps_;
+            if (needed * picturecost_ > decodingshare)
+                best = needed * referenceshare_ * picturecost_ > decodingshare ? sparing::nonkey : sparing::nonreference;
+        }
+        if (!samemotion || best > sparing_)
+            sparing_ = best;
+        return sparing_;
+    }
+
+    // A frame the decoder gives up on shows the last picture decoded
+    // before it, or black when there is none: it is reached all the same.
+    void standin(int64_t frame, const decodedpicture& before)
+    {
+        if (decodedpicture p = before ? before : blackpicture())
+            keep(frame, p);
+        core_->notifydecoded();
+    }
+
+    // Frames from `frame` on cannot be decoded: the file ends there.
+    void endsat(int64_t frame)
+    {
+        int64_t end = core_->decodableend;
+        while (frame < end && !core_->decodableend.compare_exchange_weak(end, frame)) {
+        }
+        core_->notifydecoded();
+    }
+
+    // Decodes up to `want`, keeping every picture on the way, until `want`
+    // is in the cache, a stand-in is, or the clock has moved on.
+    void produce(int64_t want, sparing mode, bool cue, const movieclock::line& line)
     {
         const int64_t position = decoder_->position();
-        // Walking costs a picture per frame; a seek costs about a keyframe range.
-        const int64_t walklimit = gop_;
-        if (position < 0 || position > want || want - position > walklimit) {
+        // Walking costs a picture per frame; a seek costs about a keyframe
+        // range. After a fast pass the frames ahead may have been left out.
+        const bool seek = position < 0 || position > want || want - position > gop_ ||
+                          (spared_ && mode == sparing::none);
+        if (seek) {
             if (!decoder_->seek(want)) {
-                std::this_thread::sleep_for(failurepause);
-                return false;
+                standin(want, nullptr);
+                return;
             }
-            int64_t landing = decoder_->position();
+            spared_ = false;
+            const int64_t landing = decoder_->position();
             if (landing >= 0 && landing <= want)
                 gop_ = std::max(gop_, want - landing + 1);
         }
+        decoder_->leaveout(mode, seek && cue ? want - stillreach : -1);
+        spared_ = spared_ || mode != sparing::none;
+
         decodedpicture previous;
-        int64_t last = -1;
-        while (!core_->stopping) {
+        int64_t last = seek ? -1 : position - 1;
+        int64_t first = -1, pictures = 0;
+        auto started = wall::now();
+        while (!core_->stopping && !overtaken(line)) {
             ff::frame decoded;
             int64_t k = -1;
             if (!decoder_->next(decoded, k)) {
-                // The file ends before `want`: nothing from here on can be shown.
-                int64_t reached = last >= 0 ? last + 1 : want;
-                int64_t end = core_->decodableend;
-                while (reached < end && !core_->decodableend.compare_exchange_weak(end, reached)) {
-                }
-                core_->notifydecoded();
-                return false;
+                if (decoder_->exhausted())
+                    endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
+                else
+                    standin(want, previous);
+                return;
             }
+            if (first < 0) {
+                first = k;
+                started = wall::now();
+            } else {
+                ++pictures;
+            }
+            for (int64_t f = last + 1; last >= 0 && f < k; ++f)
+                core_->cache.passover(f);
             framebytes_ = std::max<size_t>(1, framecache::sizeof_picture(decoded.get()));
             decodedpicture picture(decoded.release(), freepicture);
-            if (k > want && !core_->cache.has(want))
-                keep(want, previous ? previous : picture);  // the stream lacks it: hold the picture before
+            if (k > want && !core_->cache.has(want)) {
+                if (mode == sparing::none)
+                    keep(want, previous ? previous : picture);  // the stream lacks it: hold the picture before
+                else
+                    core_->cache.passover(want);
+            }
             keep(k, picture);
             core_->notifydecoded();
             if (k >= want)
@@ -186,7 +286,19 @@ private:
             last = k;
             previous = std::move(picture);
         }
-        return core_->cache.has(want);
+        measure(first, last, pictures, wall::now() - started, mode);
+    }
+
+    // Learns what a picture costs, and how many of the frames a pass that
+    // left out non-reference pictures still decodes.
+    void measure(int64_t first, int64_t last, int64_t pictures, wall::duration took, sparing mode)
+    {
+        if (pictures < 4)
+            return;  // too few to tell a picture's cost from a seek's
+        const double cost = std::chrono::duration<double>(took).count() / double(pictures);
+        picturecost_ = picturecost_ > 0 ? 0.7 * picturecost_ + 0.3 * cost : cost;
+        if (mode == sparing::nonreference && last > first)
+            referenceshare_ = 0.7 * referenceshare_ + 0.3 * double(pictures + 1) / double(last - first + 1);
     }
 
     std::shared_ptr<moviecore> core_;
@@ -194,7 +306,14 @@ private:
     std::unique_ptr<videodecoder> decoder_;
     int64_t gop_;             // the longest stretch a seek has had to decode
     size_t framebytes_ = 1;   // the size of the last decoded picture
+    double fps_ = 25;
     int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
+    int64_t lasthead_ = -1;
+    bool spared_ = false;     // pictures fed since the last seek may have been left out
+    movieclock::line motion_;
+    sparing sparing_ = sparing::none;
+    double picturecost_ = 0;  // seconds of decoding a picture takes, 0 until measured
+    double referenceshare_ = firstreferenceshare;
 };
 
 }  // namespace
@@ -213,23 +332,35 @@ void presentloop(std::shared_ptr<moviecore> core)
     int64_t shownframe = -1;
     uint64_t showngeneration = 0;
     QSize shownsize;
+    wall::time_point shownat{};
+    // How long making a picture takes, so that a moving picture shows the
+    // frame the clock is at when it is out, not when it was begun.
+    wall::duration making = std::chrono::milliseconds(2);
     while (!core->stopping) {
         movieclock::line line = core->clock.read();
+        const auto now = wall::now();
         const int64_t end = core->decodableend;
-        const int64_t head = std::min(frames.frameat(line.at(wall::now())), end - 1);
+        auto held = [&](int64_t f) { return std::min(f, end - 1); };
+        const int64_t head = held(frames.frameat(line.at(now)));
         int64_t pick = -1;
         decodedpicture picture;
-        if (head >= 0 && (picture = core->cache.find(head))) {
-            pick = head;
-        } else if (head >= 0 && line.rate != 0) {
-            // Faster than the decoder: the newest picture the clock has passed,
-            // never one from before the last change of time.
-            int64_t from = line.generation == showngeneration && shownframe >= 0 ? shownframe
-                                                                                  : frames.frameat(line.anchor);
-            bool behind = line.rate > 0 ? from <= head : from >= head;
-            int64_t k = behind ? core->cache.nearestbetween(from, head) : -1;
-            if (k >= 0 && k != shownframe && (picture = core->cache.find(k)))
-                pick = k;
+        if (head >= 0 && line.rate == 0) {
+            if ((picture = core->cache.find(head)))
+                pick = head;
+        } else if (head >= 0) {
+            const int64_t due = held(frames.frameat(line.at(now + making)));
+            if ((picture = core->cache.find(due))) {
+                pick = due;
+            } else {
+                // Faster than the decoder: the newest picture the clock has
+                // passed, never one from before the last change of time.
+                int64_t from = line.generation == showngeneration && shownframe >= 0 ? shownframe
+                                                                                      : frames.frameat(line.anchor);
+                bool behind = line.rate > 0 ? from <= due : from >= due;
+                int64_t k = behind ? core->cache.nearestbetween(from, due) : -1;
+                if (k >= 0 && k != shownframe && (picture = core->cache.find(k)))
+                    pick = k;
+            }
         }
         showngeneration = line.generation;
         const QSize size = core->picturesize();
@@ -238,6 +369,13 @@ void presentloop(std::shared_ptr<moviecore> core)
             pick = shownframe;
         }
         if (picture && (pick != shownframe || size != shownsize)) {
+            // A moving picture changes no more often than the screen shows
+            // it; a still one is the answer to a cue and goes out at once.
+            const auto refresh = wall::duration(core->refreshinterval.load());
+            if (line.rate != 0 && now < shownat + refresh) {
+                core->presenterwake.wait(shownat + refresh);
+                continue;
+            }
             QImage image = core->spareimage(size);
             if (!scaler.scaleinto(picture.get(), image))
                 image = QImage();
@@ -245,6 +383,8 @@ void presentloop(std::shared_ptr<moviecore> core)
             shownframe = pick;
             shownsize = size;
             core->publish(std::move(image), pick);
+            shownat = wall::now();
+            making = (making * 3 + (shownat - now)) / 4;
             continue;  // time went on while scaling: look again before sleeping
         }
         core->presenterwake.wait(nextboundary(line, frames, std::max<int64_t>(head, 0)));

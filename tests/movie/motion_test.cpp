@@ -1,0 +1,81 @@
+// How the movie's workers follow the controller: a new target replaces the
+// old one at once, and a moving picture changes no faster than the screen.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "movie/ffmovie.h"
+#include "tests/movie/moviesupport.h"
+
+namespace vidrex {
+namespace {
+
+using namespace moviesupport;
+
+// 40 seconds in a single keyframe range, every picture a reference: a cue
+// to its end decodes all 1000 pictures.
+testclips::clip onekeyframe()
+{
+    return {"onekey.mp4", 640, 360, "25", 1000,
+            {"-c:v", "libx264", "-g", "1000", "-sc_threshold", "0", "-bf", "0", "-pix_fmt", "yuv420p"}};
+}
+
+int64_t picturesdecoded(movie& m)
+{
+    return dynamic_cast<ffmovie&>(m).stats().picturesdecoded;
+}
+
+// Waits until the decoder has been idle for a while.
+void settle(movie& m)
+{
+    int64_t seen = -1;
+    while (picturesdecoded(m) != seen) {
+        seen = picturesdecoded(m);
+        waitfor([] { return false; }, std::chrono::milliseconds(100));
+    }
+}
+
+TEST(Motion, ANewTargetAbandonsTheWorkForTheOldOne)
+{
+    auto m = openmovienow(theclips().path(onekeyframe())).opened;
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(showsframe(*m, 0));
+    settle(*m);
+    const int64_t before = picturesdecoded(*m);
+    m->settime(999 * 512);
+    // Once the long roll forward is under way, the controller changes its mind.
+    while (picturesdecoded(*m) == before)
+        std::this_thread::yield();
+    m->settime(2 * 512);
+    ASSERT_TRUE(showsframe(*m, 2));
+    settle(*m);
+    EXPECT_LT(picturesdecoded(*m) - before, 500) << "the roll to frame 999 went on after the new target";
+}
+
+TEST(Motion, AMovingPictureChangesNoMoreOftenThanTheScreenRefreshes)
+{
+    auto m = openmovienow(theclips().path(onekeyframe())).opened;
+    ASSERT_TRUE(m);
+    constexpr double refresh = 10;
+    m->setrefreshrate(refresh);
+    std::atomic<int> pictures{0};
+    m->setpicturehook([&] { ++pictures; });
+    for (int32_t rate : {normalrate, 10 * normalrate, -10 * normalrate}) {
+        m->settime(500 * 512);
+        ASSERT_TRUE(showsframe(*m, 500));
+        pictures = 0;
+        const auto started = std::chrono::steady_clock::now();
+        m->setrate(rate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        m->stop();
+        const int made = pictures;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LE(made, refresh * seconds + 2) << "rate " << rate;
+        EXPECT_GE(made, 2) << "rate " << rate << ": the picture stood still";
+    }
+    m->setpicturehook({});
+}
+
+}  // namespace
+}  // namespace vidrex
