@@ -12,7 +12,8 @@ namespace vidrex {
 
 class picturescaler {
 public:
-    picturescaler() = default;
+    // `threads` share out each picture; 0 takes one per core.
+    explicit picturescaler(int threads = 1) : threads_(threads) {}
     ~picturescaler();
     picturescaler(const picturescaler&) = delete;
     picturescaler& operator=(const picturescaler&) = delete;
@@ -24,7 +25,16 @@ public:
     bool scaleinto(const AVFrame* picture, QImage& image);
 
 private:
+    // Sets up the scaler for pictures like `picture` into images of the
+    // size given, unless it is set up so already.
+    bool prepare(const AVFrame* picture, int format, bool fullrange, int width, int height);
+
+    const int threads_;
     SwsContext* sws_ = nullptr;
+    // What sws_ is set up for.
+    int from_[3] = {0, 0, -1};  // width, height, pixel format
+    int to_[2] = {0, 0};        // width, height
+    int colours_[2] = {-1, -1};  // matrix, full range
 };
 
 }  // namespace vidrex

@@ -327,7 +327,8 @@ void presentloop(std::shared_ptr<moviecore> core)
 {
     ff::asbackgroundthread();
     const frameindex& frames = core->layout->frames;
-    picturescaler scaler;
+    // Every core on the picture a cue waits for.
+    picturescaler scaler(0);
     decodedpicture shown;
     int64_t shownframe = -1;
     uint64_t showngeneration = 0;
