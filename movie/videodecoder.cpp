@@ -48,9 +48,22 @@ void videodecoder::leaveout(sparing mode, int64_t before)
     // make wrong.
     if (!layout_->sampletable)
         return;
-    sparing_ = mode;
-    sparebefore_ = before >= 0 ? layout_->tostream(layout_->frames.start(std::min(before, layout_->frames.count() - 1)))
-                               : AV_NOPTS_VALUE;
+    // A non-reference picture is one nothing refers to only where the
+    // decoder says so exactly: H.264's reference marks, MPEG's B-pictures.
+    // FFmpeg's HEVC decoder also leaves out pictures later ones refer to.
+    const AVCodecID id = codec_->codec_id;
+    const bool exact = id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO ||
+                       id == AV_CODEC_ID_MPEG4;
+    sparing_ = mode == sparing::nonreference && !exact ? sparing::none : mode;
+    sparebefore_ = before >= 0 && exact
+                       ? layout_->tostream(layout_->frames.start(std::min(before, layout_->frames.count() - 1)))
+                       : AV_NOPTS_VALUE;
+}
+
+void videodecoder::endafter(int64_t frame)
+{
+    if (layout_->sampletable)
+        endafter_ = layout_->tostream(layout_->frames.start(std::min(frame, layout_->frames.count() - 1)));
 }
 
 AVDiscard videodecoder::skipfor(const AVPacket* p) const
@@ -74,7 +87,7 @@ bool videodecoder::decodeone(AVFrame* f)
             return true;
         }
         if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && drained_)) {
-            exhausted_ = true;
+            exhausted_ = !cut_;
             return false;
         }
         if (r != AVERROR(EAGAIN) || fedwithoutpicture_ > givingup)
@@ -82,6 +95,14 @@ bool videodecoder::decodeone(AVFrame* f)
         if (av_read_frame(file_.get(), packet_.get()) < 0) {
             avcodec_send_packet(c, nullptr);
             drained_ = true;
+            continue;
+        }
+        if (packet_->stream_index == layout_->videostream && endafter_ != AV_NOPTS_VALUE &&
+            packet_->dts != AV_NOPTS_VALUE && packet_->dts > endafter_) {
+            // Decoded after the last frame wanted is shown: nothing wanted needs it.
+            av_packet_unref(packet_.get());
+            avcodec_send_packet(c, nullptr);
+            drained_ = cut_ = true;
             continue;
         }
         bool usable = packet_->stream_index == layout_->videostream &&
@@ -151,8 +172,8 @@ int64_t videodecoder::position() const
 {
     if (pending_)
         return pendingframe_;
-    if (ended_ || last_ < 0)
-        return -1;
+    if (ended_ || cut_ || last_ < 0)
+        return -1;  // nothing to go on from
     return last_ + 1;
 }
 
@@ -181,8 +202,30 @@ void videodecoder::restart()
     exhausted_ = false;
     fedwithoutpicture_ = 0;
     sparebefore_ = AV_NOPTS_VALUE;
+    endafter_ = AV_NOPTS_VALUE;
+    cut_ = false;
     waitkeypacket_ = true;
     waitkeyframe_ = true;
+}
+
+int64_t videodecoder::seektime(int64_t frame) const
+{
+    return layout_->frames.start(std::max<int64_t>(0, frame - reorder_));
+}
+
+bool videodecoder::seekpays(int64_t frame, int64_t spacing) const
+{
+    const int64_t from = position();
+    if (from < 0 || from > frame)
+        return true;
+    if (!layout_->sampletable)
+        return frame - from > spacing;
+    // The keyframes a seek to either frame starts from, by the index.
+    AVStream* st = file_->streams[layout_->videostream];
+    auto keyframe = [&](int64_t f) {
+        return av_index_search_timestamp(st, layout_->tostream(seektime(f)), AVSEEK_FLAG_BACKWARD);
+    };
+    return keyframe(frame) > keyframe(from);
 }
 
 bool videodecoder::seek(int64_t frame)
@@ -200,7 +243,7 @@ bool videodecoder::seek(int64_t frame)
     if (!layout_->sampletable && keyspacing_ > 0)
         backoff = target - frames.start(std::max<int64_t>(0, frame - keyspacing_));
     else if (layout_->sampletable)
-        backoff = target - frames.start(std::max<int64_t>(0, frame - reorder_));
+        backoff = target - seektime(frame);
     for (;;) {
         const int64_t t = std::max<int64_t>(0, target - backoff);
         if (!reseek(t) && t > 0) {

@@ -26,12 +26,20 @@ public:
     // picture, and non-reference pictures that show before frame `before`
     // left out besides. Every seek ends the second.
     void leaveout(sparing mode, int64_t before = -1);
+    // Until the next seek, decodes nothing that only frames after `frame`
+    // need: the decoder ends at `frame` instead of working on ahead.
+    void endafter(int64_t frame);
 
     // Positions the decoder so that next() gives the frames from a keyframe
     // at or before `frame` on. Backs off further when the demuxer lands
     // after the frame (B-frames, program streams). False when the file
     // cannot be positioned at all.
     bool seek(int64_t frame);
+    // Whether seeking to `frame` saves decoding, rather than decoding on
+    // from position(): a seek would start from a later keyframe than the
+    // one the decoder now decodes from. Without an index of keyframes
+    // (program streams), whether `frame` lies more than `spacing` ahead.
+    bool seekpays(int64_t frame, int64_t spacing) const;
     // The next picture in presentation order and its frame number. False at
     // the end of the stream or after a failure, until the next seek.
     bool next(ff::frame& picture, int64_t& frame);
@@ -40,7 +48,7 @@ public:
     // decoder giving up on pictures it could not make.
     bool exhausted() const { return exhausted_; }
     // The frame number that next() gives, or -1 when unknown (before the
-    // first seek, at the end).
+    // first seek, at the end, after endafter() ended the decoding).
     int64_t position() const;
     const movielayout& layout() const { return *layout_; }
 
@@ -50,6 +58,8 @@ private:
     bool readfile();
     bool decodeone(AVFrame* f);
     bool reseek(int64_t t);
+    // Where a seek to a frame starts looking for its keyframe, in movie time.
+    int64_t seektime(int64_t frame) const;
     // Forgets the decoding under way, to begin again where the file is read next.
     void restart();
     AVDiscard skipfor(const AVPacket* p) const;
@@ -72,6 +82,8 @@ private:
     int64_t reorder_ = 0;        // how many frames pictures are decoded ahead of showing
     sparing sparing_ = sparing::none;
     int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
+    int64_t endafter_ = AV_NOPTS_VALUE;     // in stream timestamps
+    bool cut_ = false;                      // ended at endafter_, not at the file's end
 };
 
 }  // namespace vidrex

@@ -27,9 +27,13 @@ constexpr auto presenterhead = std::chrono::milliseconds(20);
 constexpr int64_t firstgop = 12;
 // The share of the decoder's time a moving picture may take before it
 // leaves pictures out: the rest absorbs the unevenness of decoding.
-constexpr double decodingshare = 0.75;
-// The share of frames that are reference pictures, assumed until measured.
-constexpr double firstreferenceshare = 0.5;
+constexpr double decodingshare = 0.8;
+// Frames a decoder's pace is judged over: frame threads give pictures out
+// in bursts.
+constexpr double enoughframes = 24;
+// Pictures at the start of a motion that say nothing of the decoder's pace:
+// its threads are filling up.
+constexpr int64_t warmingup = 12;
 
 int directionof(int32_t rate)
 {
@@ -76,11 +80,13 @@ std::optional<wall::time_point> nextboundary(const movieclock::line& line, const
 
 // The first frame the head will need that the decoder has not been to: in
 // the direction of play, or alternately either side of a still head. A
-// frame a fast pass went by counts as done for another fast pass (`sparse`),
-// not otherwise. -1 when all are done.
-int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64_t reach, int64_t end, bool sparse)
+// frame the decoder went by without keeping its picture counts as done
+// while the picture moves, not when it stands. -1 when all are done.
+int64_t firstmissing(const framecache& cache, int64_t head, int direction, int64_t reach, int64_t end)
 {
-    auto missing = [&](int64_t f) { return f >= 0 && f < end && !(sparse ? cache.visited(f) : cache.has(f)); };
+    auto missing = [&](int64_t f) {
+        return f >= 0 && f < end && !(direction != 0 ? cache.visited(f) : cache.has(f));
+    };
     if (missing(head))
         return head;
     for (int64_t i = 1; i <= reach; ++i) {
@@ -148,7 +154,8 @@ public:
             // What the head can still use: its window, and a keyframe range
             // back for jogging.
             relevant_ = std::max(reach, gop_) + stillreach;
-            const int64_t want = firstmissing(core_->cache, head, direction, reach, end, mode != sparing::none);
+            reach_ = reach;
+            const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
             if (want >= 0 && want != head && direction == 0 && core_->publishedframe() != head &&
                 core_->cache.has(head)) {
                 // A cue's picture is decoded but not yet scaled for the view:
@@ -191,22 +198,43 @@ private:
     }
 
     // What the decoder may leave out to keep up with a moving picture: the
-    // lightest sparing under which it makes the pictures a second the rate
-    // needs, by its measured cost of a picture. Chosen when the motion
-    // starts; made heavier only, when the cost turns out higher.
+    // lightest sparing under which it covers the frames a second the rate
+    // runs through, by what covering a frame has cost it so far under each.
+    // Chosen when the motion starts, and made heavier only while it lasts.
     sparing sparingfor(const movieclock::line& line)
     {
         const bool samemotion = line.generation == motion_.generation && line.rate == motion_.rate;
         motion_ = line;
         sparing best = sparing::none;
-        if (line.rate != 0 && !m_.intraonly && picturecost_ > 0) {
+        if (line.rate != 0 && !m_.intraonly) {
             const double needed = std::abs(double(line.rate)) / normalrate * fps_;
-            if (needed * picturecost_ > decodingshare)
-                best = needed * referenceshare_ * picturecost_ > decodingshare ? sparing::nonkey : sparing::nonreference;
+            auto keepsup = [&](sparing s) {
+                const cost& c = costs_[int(s)];
+                return c.frames < enoughframes || needed * c.busy / c.frames <= decodingshare;
+            };
+            best = keepsup(sparing::none) ? sparing::none
+                 : keepsup(sparing::nonreference) ? sparing::nonreference
+                                                   : sparing::nonkey;
         }
+        if (!samemotion)
+            motionframes_ = 0;
         if (!samemotion || best > sparing_)
             sparing_ = best;
         return sparing_;
+    }
+
+    // Learns what covering frames costs under a sparing: the time the
+    // decoder was busy, seeks included, over the frames it came by. Older
+    // experience counts for less, so that the figure follows the machine.
+    void notecost(sparing mode, wall::duration busy, int64_t frames)
+    {
+        cost& c = costs_[int(mode)];
+        c.busy += std::chrono::duration<double>(busy).count();
+        c.frames += double(frames);
+        if (c.frames > 4 * enoughframes) {
+            c.busy /= 2;
+            c.frames /= 2;
+        }
     }
 
     // A frame the decoder gives up on shows the last picture decoded
@@ -227,35 +255,60 @@ private:
         core_->notifydecoded();
     }
 
-    // Decodes up to `want`, keeping every picture on the way, until `want`
+    // Of the frames a moving picture runs through, every how many the
+    // decoder keeps: enough that each refresh of the screen finds a picture
+    // within a frame of the clock's, no more.
+    int64_t keepevery(int32_t rate) const
+    {
+        const double refreshes = 1.0 / std::chrono::duration<double>(wall::duration(core_->refreshinterval.load())).count();
+        const double framesperrefresh = std::abs(double(rate)) / normalrate * fps_ / refreshes;
+        return std::max<int64_t>(1, static_cast<int64_t>(framesperrefresh / 2));
+    }
+
+    // Decodes up to `want`, keeping the pictures on the way, until `want`
     // is in the cache, a stand-in is, or the clock has moved on.
     void produce(int64_t want, sparing mode, bool cue, const movieclock::line& line)
     {
         const int64_t position = decoder_->position();
-        // Walking costs a picture per frame; a seek costs about a keyframe
-        // range. After a fast pass the frames ahead may have been left out.
-        const bool seek = position < 0 || position > want || want - position > gop_ ||
-                          (spared_ && mode == sparing::none);
+        const int64_t stride = keepevery(line.rate);
+        // Played backwards, each seek decodes forward from a keyframe: from
+        // as far back as the head will soon need, so that fewer seeks stop
+        // the decoder's threads, as far as half the cache holds.
+        const int64_t budgetframes = int64_t(core_->cache.budget() / framebytes_);
+        const int64_t from = line.rate < 0 ? want - std::min(reach_, budgetframes / 2 * stride) : want;
+        // After a fast pass the frames ahead may have been left out.
+        const bool seek = decoder_->seekpays(want, gop_) || (spared_ && mode == sparing::none);
+        const auto started = wall::now();
         if (seek) {
-            if (!decoder_->seek(want)) {
+            if (!decoder_->seek(std::max<int64_t>(0, from))) {
                 standin(want, nullptr);
                 return;
             }
             spared_ = false;
             const int64_t landing = decoder_->position();
-            if (landing >= 0 && landing <= want)
-                gop_ = std::max(gop_, want - landing + 1);
+            if (landing >= 0 && landing <= from)
+                gop_ = std::max(gop_, from - landing + 1);
         }
         decoder_->leaveout(mode, seek && cue ? want - stillreach : -1);
-        spared_ = spared_ || mode != sparing::none;
+        if (seek && line.rate < 0)
+            decoder_->endafter(want);  // what lies after it is decoded already
+
+        if (line.rate != 0 && motionframes_ > warmingup)
+            notecost(mode, wall::now() - started, 0);
 
         decodedpicture previous;
         int64_t last = seek ? -1 : position - 1;
-        int64_t first = -1, pictures = 0;
-        auto started = wall::now();
         while (!core_->stopping && !overtaken(line)) {
+            if (line.rate != 0) {
+                // Motion heavier than the decoder turned out to bear.
+                sparing now = sparingfor(line);
+                if (now != mode)
+                    decoder_->leaveout(mode = now);
+            }
+            spared_ = spared_ || mode != sparing::none;
             ff::frame decoded;
             int64_t k = -1;
+            const auto asked = wall::now();
             if (!decoder_->next(decoded, k)) {
                 if (decoder_->exhausted())
                     endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
@@ -263,42 +316,28 @@ private:
                     standin(want, previous);
                 return;
             }
-            if (first < 0) {
-                first = k;
-                started = wall::now();
-            } else {
-                ++pictures;
-            }
+            if (line.rate != 0 && ++motionframes_ > warmingup)
+                notecost(mode, wall::now() - asked, last >= 0 ? k - last : 1);
             for (int64_t f = last + 1; last >= 0 && f < k; ++f)
                 core_->cache.passover(f);
             framebytes_ = std::max<size_t>(1, framecache::sizeof_picture(decoded.get()));
             decodedpicture picture(decoded.release(), freepicture);
             if (k > want && !core_->cache.has(want)) {
-                if (mode == sparing::none)
+                if (mode == sparing::none && stride == 1)
                     keep(want, previous ? previous : picture);  // the stream lacks it: hold the picture before
                 else
                     core_->cache.passover(want);
             }
-            keep(k, picture);
+            if (k % stride == 0 || k == want)
+                keep(k, picture);
+            else
+                core_->cache.passover(k);
             core_->notifydecoded();
             if (k >= want)
                 break;
             last = k;
             previous = std::move(picture);
         }
-        measure(first, last, pictures, wall::now() - started, mode);
-    }
-
-    // Learns what a picture costs, and how many of the frames a pass that
-    // left out non-reference pictures still decodes.
-    void measure(int64_t first, int64_t last, int64_t pictures, wall::duration took, sparing mode)
-    {
-        if (pictures < 4)
-            return;  // too few to tell a picture's cost from a seek's
-        const double cost = std::chrono::duration<double>(took).count() / double(pictures);
-        picturecost_ = picturecost_ > 0 ? 0.7 * picturecost_ + 0.3 * cost : cost;
-        if (mode == sparing::nonreference && last > first)
-            referenceshare_ = 0.7 * referenceshare_ + 0.3 * double(pictures + 1) / double(last - first + 1);
     }
 
     std::shared_ptr<moviecore> core_;
@@ -308,12 +347,18 @@ private:
     size_t framebytes_ = 1;   // the size of the last decoded picture
     double fps_ = 25;
     int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
+    int64_t reach_ = stillreach;   // how far ahead of the head the decoder works
     int64_t lasthead_ = -1;
     bool spared_ = false;     // pictures fed since the last seek may have been left out
     movieclock::line motion_;
     sparing sparing_ = sparing::none;
-    double picturecost_ = 0;  // seconds of decoding a picture takes, 0 until measured
-    double referenceshare_ = firstreferenceshare;
+    // What covering frames has cost under each sparing.
+    struct cost {
+        double busy = 0;    // seconds
+        double frames = 0;
+    };
+    cost costs_[3];
+    int64_t motionframes_ = 0;  // pictures since the motion started
 };
 
 }  // namespace
@@ -333,7 +378,9 @@ void presentloop(std::shared_ptr<moviecore> core)
     int64_t shownframe = -1;
     uint64_t showngeneration = 0;
     QSize shownsize;
-    wall::time_point shownat{};
+    // When the next moving picture may go out: one screen refresh after
+    // the last was due, so that the pictures keep the screen's pace.
+    wall::time_point nextslot{};
     // How long making a picture takes, so that a moving picture shows the
     // frame the clock is at when it is out, not when it was begun.
     wall::duration making = std::chrono::milliseconds(2);
@@ -373,8 +420,8 @@ void presentloop(std::shared_ptr<moviecore> core)
             // A moving picture changes no more often than the screen shows
             // it; a still one is the answer to a cue and goes out at once.
             const auto refresh = wall::duration(core->refreshinterval.load());
-            if (line.rate != 0 && now < shownat + refresh) {
-                core->presenterwake.wait(shownat + refresh);
+            if (line.rate != 0 && now < nextslot) {
+                core->presenterwake.wait(nextslot);
                 continue;
             }
             QImage image = core->spareimage(size);
@@ -384,8 +431,8 @@ void presentloop(std::shared_ptr<moviecore> core)
             shownframe = pick;
             shownsize = size;
             core->publish(std::move(image), pick);
-            shownat = wall::now();
-            making = (making * 3 + (shownat - now)) / 4;
+            nextslot = std::max(nextslot, now) + refresh;
+            making = (making * 3 + (wall::now() - now)) / 4;
             continue;  // time went on while scaling: look again before sleeping
         }
         core->presenterwake.wait(nextboundary(line, frames, std::max<int64_t>(head, 0)));

@@ -9,10 +9,12 @@
 //             on the clip (a few cues try both, the rest use the faster);
 //             the goal is the larger of 1.25 times the bare time and the
 //             bare time plus 5 ms, for the median and the 95th percentile;
-//   playback  at 1, 2, 10, -1 and -10 times: how many frames the frame in
-//             each new picture lies from the clock's frame when it is out,
-//             and how many pictures a second are made against the screen's
-//             60 a second;
+//   playback  at 1, 2, 10, -1 and -10 times: how many frames the picture
+//             on screen lies from the clock's frame at each refresh of a
+//             60 Hz screen (against the clock when the picture came out, or
+//             one refresh earlier, whichever is later), how many pictures a
+//             second are made against the screen's 60, and the longest wait
+//             for a new one;
 //   steps     single frames forward and backward, one per frame period;
 //   stall     the longest any movie call held its caller;
 //   memory    the peak size of the decoded-frame cache.
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -225,12 +228,17 @@ struct benchclip {
     int cues;  // random cues measured
 };
 
+// Runs on a thread of the priority the movie's own workers have, so that a
+// busy machine weighs the two alike.
 std::vector<double> barecues(const std::string& path, bool slicethreads, const std::vector<int64_t>& pts)
 {
-    baredecoder bare(path, slicethreads);
     std::vector<double> took;
-    for (int64_t p : pts)
-        took.push_back(bare.decode(p));
+    std::thread([&] {
+        ff::asbackgroundthread();
+        baredecoder bare(path, slicethreads);
+        for (int64_t p : pts)
+            took.push_back(bare.decode(p));
+    }).join();
     return took;
 }
 
@@ -296,27 +304,50 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
 }
 
 // What the presenter published while a movie played: each picture's frame
-// and the clock's frame at that moment.
+// and when it came out.
 struct publication {
     int64_t frame;
-    int64_t clockframe;
+    wall::time_point at;
 };
 
-void playback(const std::string& path, const std::string& cores, size_t& cachepeak)
+struct playrun {
+    const char* name;
+    int32_t rate;
+    double seconds;
+};
+
+// How far the picture on screen lies from the clock, seen at every refresh
+// of a 60 Hz screen during the run. A picture is judged against the clock
+// as it was when the picture came out, or one refresh before the look,
+// whichever is later: no picture can follow the clock closer than the
+// screen shows it, but a picture kept up longer falls behind.
+std::vector<double> lags(const std::vector<publication>& published, publication still, wall::time_point started,
+                         wall::time_point stopped, const std::function<int64_t(wall::time_point)>& clockframe)
 {
-    struct run {
-        const char* name;
-        int32_t rate;
-        double seconds;
-    } runs[] = {{"1x", normalrate, 3}, {"2x", 2 * normalrate, 2}, {"10x", 10 * normalrate, 0.8},
-                {"minus1x", -normalrate, 3}, {"minus10x", -10 * normalrate, 0.8}};
-    for (const run& r : runs) {
+    const auto refresh = std::chrono::microseconds(1'000'000 / 60);
+    std::vector<double> out;
+    size_t next = 0;
+    publication shown = still;
+    for (auto look = started + refresh; look < stopped; look += refresh) {
+        while (next < published.size() && published[next].at <= look)
+            shown = published[next++];
+        out.push_back(double(std::abs(clockframe(std::max(shown.at, look - refresh)) - shown.frame)));
+    }
+    return out;
+}
+
+// `clip` names the clip in the figures' names, empty for the main one.
+void playback(const std::string& path, const std::string& clip, const std::vector<playrun>& runs,
+              const std::string& cores, size_t& cachepeak)
+{
+    for (const playrun& r : runs) {
         auto m = openmovienow(path).opened;
         if (!m)
             return;
         videosample first;
         m->nextvideosample(0, first);
         const int64_t d = first.duration;
+        const int64_t last = m->duration() / d - 1;
         std::mutex lock;
         std::vector<publication> published;
         std::atomic<bool> recording{false};
@@ -325,18 +356,17 @@ void playback(const std::string& path, const std::string& cores, size_t& cachepe
             QImage image;
             int64_t t = 0;
             if (recording && raw->picture(image, t)) {
-                const int64_t now = raw->time();
                 std::lock_guard<std::mutex> hold(lock);
-                published.push_back({t / d, now / d});
+                published.push_back({t / d, wall::now()});
             }
         });
-        const int64_t from = r.rate > 0 ? 0 : m->duration() - d;
+        const int64_t from = r.rate > 0 ? 0 : last * d;
         timed("settime", [&] { m->settime(from); });
         int number = 0;
-        waitpicture(*m, from / d * d, number);
+        waitpicture(*m, from, number);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         recording = true;
-        auto started = wall::now();
+        const auto started = wall::now();
         timed("setrate", [&] { m->setrate(r.rate); });
         videosample s;
         while (wall::now() - started < std::chrono::duration<double>(r.seconds)) {
@@ -345,30 +375,37 @@ void playback(const std::string& path, const std::string& cores, size_t& cachepe
             timed("nextvideosample", [&] { return m->nextvideosample(t + 1, s); });
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        int64_t reached = timed("time", [&] { return m->time(); });
         timed("stop", [&] { m->stop(); });
+        const auto stopped = wall::now();
         recording = false;
-        const double seconds = std::chrono::duration<double>(wall::now() - started).count();
         m->setpicturehook({});
-        std::vector<double> lag;
+        const double perframe = double(d) / m->timescale();
+        auto clockframe = [&](wall::time_point at) {
+            const double frames = std::chrono::duration<double>(at - started).count() * r.rate / normalrate / perframe;
+            return std::clamp<int64_t>(from / d + int64_t(std::floor(frames)), 0, last);
+        };
+        std::lock_guard<std::mutex> hold(lock);
+        const std::vector<double> lag = lags(published, {from / d, started}, started, stopped, clockframe);
+        double longestgap = 0;
         std::set<int64_t> shown;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            for (const publication& p : published) {
-                lag.push_back(double(std::abs(p.clockframe - p.frame)));
-                shown.insert(p.frame);
-            }
+        auto previous = started;
+        for (const publication& p : published) {
+            shown.insert(p.frame);
+            longestgap = std::max(longestgap, ms(p.at - previous).count());
+            previous = p.at;
         }
-        const int64_t a = std::min(from, reached) / d, b = std::max(from, reached) / d;
+        const double seconds = std::chrono::duration<double>(stopped - started).count();
+        const int64_t a = std::min(from / d, clockframe(stopped)), b = std::max(from / d, clockframe(stopped));
         // The first frame was on screen before play began; the last may still be coming.
         const int64_t passed = std::max<int64_t>(1, b - a - 1);
         int64_t seen = 0;
         for (int64_t k = a + 1; k < b; ++k)
             seen += shown.count(k);
-        const std::string tag = std::string("play_") + r.name + cores;
+        const std::string tag = "play_" + clip + r.name + cores;
         figure(tag + "_lag_p95_frames", percentile(lag, 0.95));
         figure(tag + "_lag_median_frames", percentile(lag, 0.5));
         figure(tag + "_pictures_per_second", double(published.size()) / seconds);
+        figure(tag + "_longest_gap_ms", longestgap);
         figure(tag + "_frames_shown_percent", 100.0 * double(seen) / double(passed));
         cachepeak = std::max(cachepeak, dynamic_cast<ffmovie*>(m.get())->stats().cachepeakbytes);
     }
@@ -465,7 +502,13 @@ int main(int argc, char** argv)
         }
         if (section("playback")) {
             std::fprintf(stderr, "playback%s\n", cores.suffix.c_str());
-            playback(paths[shortgop.tag], cores.suffix, cachepeak);
+            playback(paths[shortgop.tag], "",
+                     {{"1x", normalrate, 3}, {"2x", 2 * normalrate, 2}, {"10x", 10 * normalrate, 0.8},
+                      {"minus1x", -normalrate, 3}, {"minus10x", -10 * normalrate, 0.8}},
+                     cores.suffix, cachepeak);
+            // Long keyframe ranges, where fast motion cannot decode every frame.
+            playback(paths[longgop.tag], "gop250_", {{"10x", 10 * normalrate, 1.5}, {"minus10x", -10 * normalrate, 1.5}},
+                     cores.suffix, cachepeak);
         }
     }
     runon(sets.front());
