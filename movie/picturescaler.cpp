@@ -53,43 +53,35 @@ QImage picturescaler::scale(const AVFrame* f, int width, int height)
 
 bool picturescaler::prepare(const AVFrame* f, int format, bool fullrange, int width, int height)
 {
-    const int matrix = matrixof(f);
-    if (sws_ && from_[0] == f->width && from_[1] == f->height && from_[2] == format && to_[0] == width &&
-        to_[1] == height) {
-        if (colours_[0] != matrix || colours_[1] != int(fullrange)) {
-            sws_setColorspaceDetails(sws_, sws_getCoefficients(matrix), fullrange ? 1 : 0,
-                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            colours_[0] = matrix;
-            colours_[1] = int(fullrange);
-        }
-        return true;
-    }
-    sws_freeContext(sws_);
-    sws_ = sws_alloc_context();
-    if (!sws_)
-        return false;
-    av_opt_set_int(sws_, "srcw", f->width, 0);
-    av_opt_set_int(sws_, "srch", f->height, 0);
-    av_opt_set_int(sws_, "src_format", format, 0);
-    av_opt_set_int(sws_, "dstw", width, 0);
-    av_opt_set_int(sws_, "dsth", height, 0);
-    av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_RGB32, 0);
-    av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(sws_, "threads", threads_, 0);
-    if (sws_init_context(sws_, nullptr, nullptr) < 0) {
+    const shape wanted{f->width, f->height, format, width, height};
+    if (!sws_ || shape_ != wanted) {
         sws_freeContext(sws_);
-        sws_ = nullptr;
-        return false;
+        sws_ = sws_alloc_context();
+        shape_ = wanted;
+        matrix_ = -1;
+        if (!sws_)
+            return false;
+        av_opt_set_int(sws_, "srcw", f->width, 0);
+        av_opt_set_int(sws_, "srch", f->height, 0);
+        av_opt_set_int(sws_, "src_format", format, 0);
+        av_opt_set_int(sws_, "dstw", width, 0);
+        av_opt_set_int(sws_, "dsth", height, 0);
+        av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_RGB32, 0);
+        av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(sws_, "threads", threads_, 0);
+        if (sws_init_context(sws_, nullptr, nullptr) < 0) {
+            sws_freeContext(sws_);
+            sws_ = nullptr;
+            return false;
+        }
     }
-    sws_setColorspaceDetails(sws_, sws_getCoefficients(matrix), fullrange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                             1, 0, 1 << 16, 1 << 16);
-    from_[0] = f->width;
-    from_[1] = f->height;
-    from_[2] = format;
-    to_[0] = width;
-    to_[1] = height;
-    colours_[0] = matrix;
-    colours_[1] = int(fullrange);
+    const int matrix = matrixof(f);
+    if (matrix != matrix_ || int(fullrange) != fullrange_) {
+        sws_setColorspaceDetails(sws_, sws_getCoefficients(matrix), fullrange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        matrix_ = matrix;
+        fullrange_ = int(fullrange);
+    }
     return true;
 }
 

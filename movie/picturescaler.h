@@ -29,12 +29,17 @@ private:
     // size given, unless it is set up so already.
     bool prepare(const AVFrame* picture, int format, bool fullrange, int width, int height);
 
+    // The sizes and formats a scaler is set up for.
+    struct shape {
+        int fromwidth = 0, fromheight = 0, fromformat = -1, towidth = 0, toheight = 0;
+        bool operator==(const shape&) const = default;
+    };
+
     const int threads_;
     SwsContext* sws_ = nullptr;
-    // What sws_ is set up for.
-    int from_[3] = {0, 0, -1};  // width, height, pixel format
-    int to_[2] = {0, 0};        // width, height
-    int colours_[2] = {-1, -1};  // matrix, full range
+    shape shape_;
+    int matrix_ = -1;     // the colours it is set up for
+    int fullrange_ = -1;
 };
 
 }  // namespace vidrex

@@ -53,9 +53,9 @@ using ms = std::chrono::duration<double, std::milli>;
 constexpr auto pictureorfail = std::chrono::seconds(10);
 // Cues that try both bare threadings before the faster one does the rest.
 constexpr int trialcues = 6;
-// Time for the movie's workers to finish with the frames around a cue
-// before the next one, as an operator's next cue would find them.
-constexpr auto betweencues = std::chrono::milliseconds(15);
+// Between one cue's picture and the next cue: a frame of a 25 fps deck, no
+// less than a controller leaves between its commands.
+constexpr auto betweencues = std::chrono::milliseconds(40);
 
 std::vector<std::pair<std::string, double>> figures;
 
