@@ -9,6 +9,9 @@ namespace {
 // it counts as unable to make any: far more than any reordering or
 // frame threading holds back.
 constexpr int givingup = 100;
+// Pictures a seek costs about as much as decoding, in a codec whose
+// pictures refer to others.
+constexpr int64_t seekcost = 8;
 
 }  // namespace
 
@@ -220,12 +223,18 @@ bool videodecoder::seekpays(int64_t frame, int64_t spacing) const
         return true;
     if (!layout_->sampletable)
         return frame - from > spacing;
-    // The keyframes a seek to either frame starts from, by the index.
+    // The keyframe a seek would start from, by the index, and the frame it
+    // shows as: its decode time comes the reordering before.
     AVStream* st = file_->streams[layout_->videostream];
-    auto keyframe = [&](int64_t f) {
-        return av_index_search_timestamp(st, layout_->tostream(seektime(f)), AVSEEK_FLAG_BACKWARD);
-    };
-    return keyframe(frame) > keyframe(from);
+    const int entry = av_index_search_timestamp(st, layout_->tostream(seektime(frame)), AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* key = entry >= 0 ? avformat_index_get_entry(st, entry) : nullptr;
+    if (!key)
+        return false;
+    const int64_t keyframe = layout_->frames.frameat(layout_->tomovie(key->timestamp)) + reorder_;
+    // A seek stops the decoder's threads and fills them again: it pays when
+    // it skips more pictures than that costs, which for pictures that stand
+    // alone is none.
+    return keyframe - from > (layout_->intraonly ? 0 : seekcost);
 }
 
 bool videodecoder::seek(int64_t frame)

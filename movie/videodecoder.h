@@ -36,9 +36,9 @@ public:
     // cannot be positioned at all.
     bool seek(int64_t frame);
     // Whether seeking to `frame` saves decoding, rather than decoding on
-    // from position(): a seek would start from a later keyframe than the
-    // one the decoder now decodes from. Without an index of keyframes
-    // (program streams), whether `frame` lies more than `spacing` ahead.
+    // from position(): the keyframe a seek would start from lies well past
+    // it. Without an index of keyframes (program streams), whether `frame`
+    // lies more than `spacing` ahead.
     bool seekpays(int64_t frame, int64_t spacing) const;
     // The next picture in presentation order and its frame number. False at
     // the end of the stream or after a failure, until the next seek.

@@ -27,13 +27,13 @@ constexpr auto presenterhead = std::chrono::milliseconds(20);
 constexpr int64_t firstgop = 12;
 // The share of the decoder's time a moving picture may take before it
 // leaves pictures out: the rest absorbs the unevenness of decoding.
-constexpr double decodingshare = 0.8;
+constexpr double decodingshare = 0.9;
 // Frames a decoder's pace is judged over: frame threads give pictures out
 // in bursts.
 constexpr double enoughframes = 24;
 // Pictures at the start of a motion that say nothing of the decoder's pace:
 // its threads are filling up.
-constexpr int64_t warmingup = 12;
+constexpr int64_t warmingup = 24;
 
 int directionof(int32_t rate)
 {
@@ -151,9 +151,10 @@ public:
             const int direction = directionof(line.rate);
             const sparing mode = sparingfor(line);
             const int64_t reach = lookahead(line.rate, fps_, gop_, int64_t(core_->cache.budget() / framebytes_));
-            // What the head can still use: its window, and a keyframe range
-            // back for jogging.
-            relevant_ = std::max(reach, gop_) + stillreach;
+            // What the head can still use: its window, a keyframe range
+            // back for jogging, and one on, where the decoder may have to
+            // go to find the end of its window.
+            relevant_ = reach + gop_ + stillreach;
             reach_ = reach;
             const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
             if (want >= 0 && want != head && direction == 0 && core_->publishedframe() != head &&
@@ -255,9 +256,9 @@ private:
         core_->notifydecoded();
     }
 
-    // Of the frames a moving picture runs through, every how many the
-    // decoder keeps: enough that each refresh of the screen finds a picture
-    // within a frame of the clock's, no more.
+    // Of the frames a moving picture runs through, how far apart those are
+    // whose pictures the decoder keeps: close enough that each refresh of
+    // the screen finds a picture within a frame of the clock's, no closer.
     int64_t keepevery(int32_t rate) const
     {
         const double refreshes = 1.0 / std::chrono::duration<double>(wall::duration(core_->refreshinterval.load())).count();
@@ -271,11 +272,14 @@ private:
     {
         const int64_t position = decoder_->position();
         const int64_t stride = keepevery(line.rate);
-        // Played backwards, each seek decodes forward from a keyframe: from
-        // as far back as the head will soon need, so that fewer seeks stop
-        // the decoder's threads, as far as half the cache holds.
+        // Played backwards, each seek decodes forward from a keyframe, and
+        // `want` comes out last: from further back the fewer seeks stop the
+        // decoder's threads, but no further than the pictures between the
+        // head and `want` last out, the head will need soon, and half the
+        // cache holds.
         const int64_t budgetframes = int64_t(core_->cache.budget() / framebytes_);
-        const int64_t from = line.rate < 0 ? want - std::min(reach_, budgetframes / 2 * stride) : want;
+        const int64_t headstart = std::abs(headnow().first - want);
+        const int64_t from = line.rate < 0 ? want - std::min({headstart, reach_, budgetframes / 2 * stride}) : want;
         // After a fast pass the frames ahead may have been left out.
         const bool seek = decoder_->seekpays(want, gop_) || (spared_ && mode == sparing::none);
         const auto started = wall::now();
@@ -285,6 +289,7 @@ private:
                 return;
             }
             spared_ = false;
+            lastkept_ = -1;
             const int64_t landing = decoder_->position();
             if (landing >= 0 && landing <= from)
                 gop_ = std::max(gop_, from - landing + 1);
@@ -328,10 +333,12 @@ private:
                 else
                     core_->cache.passover(want);
             }
-            if (k % stride == 0 || k == want)
+            if (k == want || lastkept_ < 0 || std::abs(k - lastkept_) >= stride) {
                 keep(k, picture);
-            else
+                lastkept_ = k;
+            } else {
                 core_->cache.passover(k);
+            }
             core_->notifydecoded();
             if (k >= want)
                 break;
@@ -349,6 +356,7 @@ private:
     int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
     int64_t reach_ = stillreach;   // how far ahead of the head the decoder works
     int64_t lasthead_ = -1;
+    int64_t lastkept_ = -1;   // the last frame whose picture was kept since the seek
     bool spared_ = false;     // pictures fed since the last seek may have been left out
     movieclock::line motion_;
     sparing sparing_ = sparing::none;
