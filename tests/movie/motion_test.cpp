@@ -53,6 +53,26 @@ TEST(Motion, ANewTargetAbandonsTheWorkForTheOldOne)
     EXPECT_LT(picturesdecoded(*m) - before, 500) << "the roll to frame 999 went on after the new target";
 }
 
+// Played backwards the decoder works through keyframe ranges out of order
+// and ends each early: wherever the motion stops, the still picture is
+// exactly the frame at the time, never a neighbour standing in for it.
+TEST(Motion, WhereverReversePlayStopsThePictureIsTheFrameAtTheTime)
+{
+    auto m = openmovienow(theclips().path(h264())).opened;
+    ASSERT_TRUE(m);
+    // Back from frame 50 at play speed, stopping a few times on each frame
+    // from 43 to 40, each time with what the runs before left decoded.
+    for (int played = 280; played <= 400; played += 7) {
+        m->settime(50 * 512);
+        ASSERT_TRUE(showsframe(*m, 50));
+        m->setrate(-normalrate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(played));
+        m->stop();
+        const int stoppedat = int(m->time() / 512);
+        EXPECT_TRUE(showsframe(*m, stoppedat)) << "stopped after " << played << " ms";
+    }
+}
+
 TEST(Motion, AMovingPictureChangesNoMoreOftenThanTheScreenRefreshes)
 {
     auto m = openmovienow(theclips().path(onekeyframe())).opened;

@@ -64,11 +64,19 @@ TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
     }
 }
 
+// HEVC with B-frames, whose pictures the decoder's frame threads work on
+// several at a time.
+testclips::clip hevc()
+{
+    return {"hevc.mp4", 256, 144, "25", 60,
+            {"-c:v", "libx265", "-x265-params", "keyint=25:bframes=3:log-level=error", "-pix_fmt", "yuv420p"}};
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, MovieFormats,
                          ::testing::Values(formatcase{h264(), 12800, 512}, formatcase{mpeg2ps(), 90000, 3600},
                                            formatcase{h264ntsc(), 30000, 1001}, formatcase{prores(), 12800, 512},
                                            formatcase{dnxhr(), 12800, 512}, formatcase{mjpeg(), 12800, 512},
-                                           formatcase{mpeg4(), 12800, 512}),
+                                           formatcase{mpeg4(), 12800, 512}, formatcase{hevc(), 12800, 512}),
                          [](const auto& info) {
                              std::string n = info.param.clip.name;
                              return n.substr(0, n.find('.'));
