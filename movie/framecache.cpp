@@ -77,6 +77,12 @@ void framecache::passover(int64_t frame)
     frames_.try_emplace(frame);
 }
 
+void framecache::forgetpassovers()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    std::erase_if(frames_, [](const auto& f) { return !f.second.picture; });
+}
+
 void framecache::trim(int64_t head, int direction, int64_t farthest)
 {
     std::vector<decodedpicture> gone;  // freed after the lock is let go

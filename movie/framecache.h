@@ -36,6 +36,8 @@ public:
     bool put(int64_t frame, decodedpicture picture, int64_t head, int direction);
     // Notes a frame a fast pass went by; a picture kept for it stays.
     void passover(int64_t frame);
+    // Forgets the frames passed over: a slower motion wants their pictures.
+    void forgetpassovers();
     // Lets go of the frames that matter less to the head than `farthest`
     // frames ahead, so that the cache holds what the head can use and the
     // decoder gets its memory back to reuse.

@@ -217,8 +217,10 @@ private:
                  : keepsup(sparing::nonreference) ? sparing::nonreference
                                                    : sparing::nonkey;
         }
-        if (!samemotion)
+        if (!samemotion) {
             motionframes_ = 0;
+            core_->cache.forgetpassovers();  // the new motion may want their pictures
+        }
         if (!samemotion || best > sparing_)
             sparing_ = best;
         return sparing_;

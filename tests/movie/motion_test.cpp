@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "movie/ffmovie.h"
@@ -71,6 +73,51 @@ TEST(Motion, WhereverReversePlayStopsThePictureIsTheFrameAtTheTime)
         const int stoppedat = int(m->time() / 512);
         EXPECT_TRUE(showsframe(*m, stoppedat)) << "stopped after " << played << " ms";
     }
+}
+
+// Fast motion passes frames by without keeping their pictures; slowed to
+// play speed, the picture shows every frame again, those included.
+TEST(Motion, AfterFastMotionPlayShowsEveryFrame)
+{
+    const testclips::clip shortranges{"shortranges.mp4", 256, 144, "25", 500,
+                                      {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"}};
+    auto m = openmovienow(theclips().path(shortranges)).opened;
+    ASSERT_TRUE(m);
+    std::mutex lock;
+    std::set<int64_t> shown;
+    movie* raw = m.get();
+    m->setpicturehook([&] {
+        QImage image;
+        int64_t t = 0;
+        if (raw->picture(image, t)) {
+            std::lock_guard<std::mutex> hold(lock);
+            shown.insert(t / 512);
+        }
+    });
+    for (int direction : {1, -1}) {
+        const int start = direction > 0 ? 20 : 480;
+        m->settime(start * 512);
+        ASSERT_TRUE(showsframe(*m, start));
+        m->setrate(direction * 10 * normalrate);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m->setrate(direction * normalrate);
+        const int64_t from = m->time() / 512;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            shown.clear();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        m->stop();
+        const int64_t to = m->time() / 512;
+        // A busy machine may make the picture late for a frame now and
+        // then; passed-over frames left out would be every other one.
+        std::lock_guard<std::mutex> hold(lock);
+        int passed = 0, seen = 0;
+        for (int64_t f = std::min(from, to) + 1; f < std::max(from, to); ++f, ++passed)
+            seen += int(shown.count(f));
+        EXPECT_GE(seen, passed * 9 / 10) << "direction " << direction;
+    }
+    m->setpicturehook({});
 }
 
 TEST(Motion, AMovingPictureChangesNoMoreOftenThanTheScreenRefreshes)
