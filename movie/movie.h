@@ -86,7 +86,9 @@ public:
     // Whether picture() offers the frame at time() (or, past what the file
     // lets decode, its last decodable frame), or the movie has no picture
     // to offer: a locate has arrived only once this holds. A change of time
-    // to another frame makes it false until the workers have made its picture.
+    // to another frame makes it false until the workers have made its
+    // picture, and always for a bounded time: for a frame the decoder gives
+    // up on, the picture is the last one decoded before it, or black.
     virtual bool pictureready() const { return true; }
     // How often the screen showing the picture refreshes, in hertz: a moving
     // picture is made no more often than that. 60 until told.
