@@ -211,11 +211,6 @@ void videodecoder::restart()
     waitkeyframe_ = true;
 }
 
-int64_t videodecoder::seektime(int64_t frame) const
-{
-    return layout_->frames.start(std::max<int64_t>(0, frame - reorder_));
-}
-
 bool videodecoder::seekpays(int64_t frame, int64_t spacing) const
 {
     const int64_t from = position();
@@ -223,10 +218,11 @@ bool videodecoder::seekpays(int64_t frame, int64_t spacing) const
         return true;
     if (!layout_->sampletable)
         return frame - from > spacing;
-    // The keyframe a seek would start from, by the index, and the frame it
-    // shows as: its decode time comes the reordering before.
+    // The keyframe a seek would start from, by the index, which lists decode
+    // times: they come the reordering before the times frames show at.
     AVStream* st = file_->streams[layout_->videostream];
-    const int entry = av_index_search_timestamp(st, layout_->tostream(seektime(frame)), AVSEEK_FLAG_BACKWARD);
+    const int64_t decodetime = layout_->frames.start(std::max<int64_t>(0, frame - reorder_));
+    const int entry = av_index_search_timestamp(st, layout_->tostream(decodetime), AVSEEK_FLAG_BACKWARD);
     const AVIndexEntry* key = entry >= 0 ? avformat_index_get_entry(st, entry) : nullptr;
     if (!key)
         return false;
@@ -245,14 +241,10 @@ bool videodecoder::seek(int64_t frame)
     frame = std::clamp<int64_t>(frame, 0, frames.count() - 1);
     const int64_t target = frames.start(frame);
     // Where a seek lands on any packet, start a keyframe's distance early so
-    // that the next keyframe comes before the frame, not after it. Where it
-    // looks keyframes up by decode time, start early by the reordering, so
-    // that a keyframe shown after the frame is not the one found.
+    // that the next keyframe comes before the frame, not after it.
     int64_t backoff = 0;
     if (!layout_->sampletable && keyspacing_ > 0)
         backoff = target - frames.start(std::max<int64_t>(0, frame - keyspacing_));
-    else if (layout_->sampletable)
-        backoff = target - seektime(frame);
     for (;;) {
         const int64_t t = std::max<int64_t>(0, target - backoff);
         if (!reseek(t) && t > 0) {

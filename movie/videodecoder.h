@@ -58,8 +58,6 @@ private:
     bool readfile();
     bool decodeone(AVFrame* f);
     bool reseek(int64_t t);
-    // Where a seek to a frame starts looking for its keyframe, in movie time.
-    int64_t seektime(int64_t frame) const;
     // Forgets the decoding under way, to begin again where the file is read next.
     void restart();
     AVDiscard skipfor(const AVPacket* p) const;
