@@ -6,9 +6,10 @@
 //             against the best a user could have in the same run: bare
 //             FFmpeg seeking and decoding to the same frame, with FFmpeg's
 //             default threading or with slice threads, whichever is faster
-//             on the clip (a few cues try both, the rest use the faster);
-//             the goal is the larger of 1.25 times the bare time and the
-//             bare time plus 5 ms, for the median and the 95th percentile;
+//             on the clip (a few cues try both, the rest use the faster),
+//             at the priority of the movie's own workers; the goal is the
+//             larger of 1.25 times the bare time and the bare time plus
+//             5 ms, for the median and the 95th percentile;
 //   playback  at 1, 2, 10, -1 and -10 times: how many frames the picture
 //             on screen lies from the clock's frame at each refresh of a
 //             60 Hz screen (against the clock when the picture came out, or
@@ -266,9 +267,9 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
         int64_t t = frame * d + std::uniform_int_distribution<int64_t>(0, d - 1)(random);
         timed("settime", [&] { m->settime(t); });
         int number = -1;
-        double ms = waitpicture(*m, frame * d, number);
-        if (ms >= 0)
-            took.push_back(ms);
+        const double waited = waitpicture(*m, frame * d, number);
+        if (waited >= 0)
+            took.push_back(waited);
         exact += number == frame;
         std::this_thread::sleep_for(betweencues);
     }
