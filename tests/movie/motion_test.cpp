@@ -1,5 +1,6 @@
 // How the movie's workers follow the controller: a new target replaces the
-// old one at once, and a moving picture changes no faster than the screen.
+// old one at once, motion at any speed leaves the picture exact, and a
+// moving picture changes no faster than the screen.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,8 +48,7 @@ TEST(Motion, ANewTargetAbandonsTheWorkForTheOldOne)
     const int64_t before = picturesdecoded(*m);
     m->settime(999 * 512);
     // Once the long roll forward is under way, the controller changes its mind.
-    while (picturesdecoded(*m) == before)
-        std::this_thread::yield();
+    ASSERT_TRUE(waitfor([&] { return picturesdecoded(*m) != before; }));
     m->settime(2 * 512);
     ASSERT_TRUE(showsframe(*m, 2));
     settle(*m);
