@@ -84,6 +84,14 @@ void ffmovie::setvolume(int volume)
     core_->notifychange();
 }
 
+void ffmovie::setrefreshrate(double hz)
+{
+    if (!(hz >= 1 && hz <= 1000))
+        return;  // no screen reports such a rate
+    core_->refreshinterval = std::chrono::duration_cast<moviecore::wall::duration>(std::chrono::duration<double>(1 / hz)).count();
+    core_->notifychange();
+}
+
 bool ffmovie::picture(QImage& image, int64_t& frametime) const
 {
     int64_t frame = -1;
@@ -145,16 +153,16 @@ void ffmovie::deliver()
 
 moviestats ffmovie::stats() const
 {
-    return moviestats{core_->cache.bytes(), core_->cache.peakbytes()};
+    return moviestats{core_->cache.bytes(), core_->cache.peakbytes(), core_->cache.picturesput()};
 }
 
 namespace {
 
 // Whether the movie's first picture decodes, read the way playback reads
 // it, from the reading that probed the file.
-bool firstpicturedecodes(std::shared_ptr<const movielayout> layout, ff::format probe)
+bool firstpicturedecodes(std::shared_ptr<const movielayout> layout, ff::format probe, const std::atomic<bool>& stop)
 {
-    std::unique_ptr<videodecoder> decoder = videodecoder::open(std::move(layout), std::move(probe), 0);
+    std::unique_ptr<videodecoder> decoder = videodecoder::open(std::move(layout), std::move(probe), stop, 0);
     ff::frame picture;
     int64_t frame = -1;
     return decoder && decoder->seek(0) && decoder->next(picture, frame);
@@ -172,7 +180,7 @@ openedfile readmovie(const std::string& path, const std::atomic<bool>& stop)
     if (!read)
         return result;
     auto layout = std::make_shared<const movielayout>(std::move(*read));
-    if (layout->videostream >= 0 && !firstpicturedecodes(layout, std::move(file)))
+    if (layout->videostream >= 0 && !firstpicturedecodes(layout, std::move(file), stop))
         return result;
     file.reset();
     try {

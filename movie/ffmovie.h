@@ -14,6 +14,7 @@ namespace vidrex {
 struct moviestats {
     size_t cachebytes = 0;
     size_t cachepeakbytes = 0;
+    int64_t picturesdecoded = 0;  // since the movie opened
 };
 
 class ffmovie final : public movie {
@@ -44,6 +45,7 @@ public:
     void setpicturesize(int width, int height) override { core_->setpicturesize(width, height); }
     bool picture(QImage& image, int64_t& frametime) const override;
     bool pictureready() const override;
+    void setrefreshrate(double hz) override;
     void setpicturehook(std::function<void()> hook) override;
     std::unique_ptr<picturerequest> requestpicture(int64_t time, int width, int height,
                                                    std::function<void(const QImage&)> done) override;

@@ -46,7 +46,7 @@ format openfile(const std::string& path, const std::atomic<bool>& stop)
     return f;
 }
 
-codec opendecoder(const AVStream* stream, int threads)
+codec opendecoder(const AVStream* stream, int threads, bool framethreads)
 {
     const AVCodec* dec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!dec)
@@ -56,7 +56,7 @@ codec opendecoder(const AVStream* stream, int threads)
         return nullptr;
     c->pkt_timebase = stream->time_base;
     c->thread_count = threads;
-    c->thread_type = FF_THREAD_SLICE;
+    c->thread_type = framethreads ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     if (avcodec_open2(c.get(), dec, nullptr) < 0)
         return nullptr;
     return c;

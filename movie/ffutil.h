@@ -46,8 +46,10 @@ format openfile(const std::string& path, const std::atomic<bool>& stop);
 extern const std::atomic<bool> nostop;
 
 // A decoder for one stream of an open file; null when there is none for its
-// codec. `threads` 0 lets FFmpeg choose.
-codec opendecoder(const AVStream* stream, int threads);
+// codec. `threads` 0 lets FFmpeg choose. The threads share out each picture
+// (slices), and with `framethreads` also work on several pictures at once
+// where the codec allows.
+codec opendecoder(const AVStream* stream, int threads, bool framethreads = false);
 
 // Called first on each of the movie's worker threads: they, and the codec
 // threads FFmpeg starts from them, yield to the main thread, which must

@@ -66,7 +66,9 @@ public:
     // --- the clock ---
     // After settime(x), time() reads exactly x until playback moves it. While
     // the rate is not 0 the time advances at rate times real time, from a
-    // monotonic clock, and holds at 0 and at duration() (no looping).
+    // monotonic clock. It never leaves 0 to the start of the last frame (to
+    // duration() without video): a time past it would name a frame that
+    // does not exist. Playback holds there (no looping).
     virtual int64_t time() const = 0;
     virtual void settime(int64_t t) = 0;
     // Signed 16.16 rate; 0 stops. A magnitude above maxrate is held at maxrate.
@@ -91,8 +93,13 @@ public:
     // Whether picture() offers the frame at time() (or, past what the file
     // lets decode, its last decodable frame), or the movie has no picture
     // to offer: a locate has arrived only once this holds. A change of time
-    // to another frame makes it false until the workers have made its picture.
+    // to another frame makes it false until the workers have made its
+    // picture, and always for a bounded time: for a frame the decoder gives
+    // up on, the picture is the last one decoded before it, or black.
     virtual bool pictureready() const { return true; }
+    // How often the screen showing the picture refreshes, in hertz: a moving
+    // picture is made no more often than that. 60 until told.
+    virtual void setrefreshrate(double hz) { (void)hz; }
     // Called on the main thread, in a later turn of its event loop, when new
     // pictures are ready (once for any number of them). Empty to stop the calls.
     virtual void setpicturehook(std::function<void()> hook) { (void)hook; }

@@ -14,7 +14,7 @@ uint64_t packsize(int width, int height)
 }  // namespace
 
 moviecore::moviecore(std::shared_ptr<const movielayout> l, size_t cachebudget, std::shared_ptr<wakeup> mainwake)
-    : layout(std::move(l)), clock(layout->timescale, layout->duration), cache(cachebudget),
+    : layout(std::move(l)), clock(layout->timescale, layout->lasttime()), cache(cachebudget),
       decodableend(layout->frames.count()), mainwake_(std::move(mainwake))
 {
 }

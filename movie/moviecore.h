@@ -42,6 +42,8 @@ public:
     std::atomic<int> volume{256};
     // Frames from here on could not be decoded (the file ends early).
     std::atomic<int64_t> decodableend{0};
+    // The time between two refreshes of the screen the picture is shown on.
+    std::atomic<wall::duration::rep> refreshinterval{std::chrono::duration_cast<wall::duration>(std::chrono::seconds(1)).count() / 60};
 
     // --- wake-ups ---
     // The clock, the volume, the picture size or the stop flag changed:

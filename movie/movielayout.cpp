@@ -1,5 +1,9 @@
 #include "movie/movielayout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -128,9 +132,131 @@ int64_t firstpts(AVFormatContext* f, int stream)
     return first;
 }
 
+// Reads a file for its tables only: once the demuxer has read them, the
+// reads of the samples' data give what was asked for without touching the
+// file, so that walking every sample costs no more than its timestamps.
+class tablereader {
+public:
+    explicit tablereader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            return;
+        struct stat info {};
+        size_ = fstat(fd_, &info) == 0 ? info.st_size : 0;
+        constexpr int buffersize = 1 << 16;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(buffersize));
+        io_ = avio_alloc_context(buffer, buffersize, 0, this, &tablereader::read, nullptr, &tablereader::seek);
+        if (!io_)
+            av_free(buffer);
+    }
+    ~tablereader()
+    {
+        if (io_)
+            av_freep(&io_->buffer);
+        avio_context_free(&io_);
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    tablereader(const tablereader&) = delete;
+    tablereader& operator=(const tablereader&) = delete;
+
+    AVIOContext* io() const { return io_; }
+    void skipdata() { dataless_ = true; }
+
+private:
+    static int read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto* r = static_cast<tablereader*>(opaque);
+        const int64_t n = std::min<int64_t>(size, r->size_ - r->position_);
+        if (n <= 0)
+            return AVERROR_EOF;
+        if (!r->dataless_) {
+            const ssize_t got = pread(r->fd_, buffer, static_cast<size_t>(n), r->position_);
+            if (got <= 0)
+                return AVERROR_EOF;
+            r->position_ += got;
+            return static_cast<int>(got);
+        }
+        r->position_ += n;
+        return static_cast<int>(n);
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* r = static_cast<tablereader*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return r->size_;
+        case SEEK_SET: r->position_ = offset; break;
+        case SEEK_CUR: r->position_ += offset; break;
+        case SEEK_END: r->position_ = r->size_ + offset; break;
+        default: return -1;
+        }
+        return r->position_;
+    }
+
+    int fd_ = -1;
+    int64_t size_ = 0;
+    int64_t position_ = 0;
+    bool dataless_ = false;
+    AVIOContext* io_ = nullptr;
+};
+
+// The presentation timestamps of a stream's samples in a file whose
+// container lists them all. The demuxer works them out from its tables
+// (reordering, edit lists); no sample is read. Empty when it cannot.
+std::vector<int64_t> presentationstamps(const std::string& path, const AVInputFormat* format, int stream)
+{
+    tablereader tables(path);
+    if (!tables.io())
+        return {};
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return {};
+    raw->pb = tables.io();
+    if (avformat_open_input(&raw, path.c_str(), format, nullptr) < 0)
+        return {};
+    ff::format f(raw);
+    if (stream >= static_cast<int>(f->nb_streams))
+        return {};
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+        f->streams[i]->discard = static_cast<int>(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    tables.skipdata();
+    std::vector<int64_t> stamps;
+    ff::packet pkt = ff::makepacket();
+    while (av_read_frame(f.get(), pkt.get()) >= 0) {
+        if (pkt->stream_index == stream && !(pkt->flags & AV_PKT_FLAG_DISCARD) && pkt->pts != AV_NOPTS_VALUE)
+            stamps.push_back(pkt->pts);
+        av_packet_unref(pkt.get());
+    }
+    return stamps;
+}
+
+// Frame starts in movie time from a stream's timestamps, the first at 0.
+std::vector<int64_t> framestarts(std::vector<int64_t> stamps, const movielayout& m)
+{
+    std::sort(stamps.begin(), stamps.end());
+    std::vector<int64_t> starts;
+    starts.reserve(stamps.size());
+    for (int64_t stamp : stamps)
+        starts.push_back(m.tomovie(m.startpts + stamp - stamps.front()));
+    return starts;
+}
+
+bool evenlyspaced(const std::vector<int64_t>& starts, int64_t step)
+{
+    for (size_t k = 0; k < starts.size(); ++k)
+        if (starts[k] != static_cast<int64_t>(k) * step)
+            return false;
+    return true;
+}
+
 // QuickTime files list every sample in memory once opened: the frame starts
-// come from that table, exact, without reading any further.
-std::optional<frameindex> indexfromtable(const AVStream* st, const movielayout& m, int64_t step)
+// come from that table, exact. The table holds decode times: while frames
+// all last the same these are the presentation times shifted, and give the
+// same starts; where the rate changes, B-frames put the decode times ahead
+// of the presentation times, and only these say where each frame shows.
+std::optional<frameindex> indexfromtable(const AVFormatContext* f, const AVStream* st, const movielayout& m,
+                                         int64_t step)
 {
     int entries = avformat_index_get_entries_count(st);
     if (entries <= 0 || st->nb_frames <= 0)
@@ -144,17 +270,12 @@ std::optional<frameindex> indexfromtable(const AVStream* st, const movielayout& 
     }
     if (stamps.empty())
         return std::nullopt;
-    std::sort(stamps.begin(), stamps.end());
-    std::vector<int64_t> starts;
-    starts.reserve(stamps.size());
-    bool even = true;
-    for (size_t k = 0; k < stamps.size(); ++k) {
-        int64_t t = m.tomovie(m.startpts + stamps[k] - stamps[0]);
-        even = even && t == static_cast<int64_t>(k) * step;
-        starts.push_back(t);
-    }
-    if (even)
+    std::vector<int64_t> starts = framestarts(stamps, m);
+    if (evenlyspaced(starts, step))
         return frameindex::uniform(static_cast<int64_t>(starts.size()), step);
+    std::vector<int64_t> shown = presentationstamps(m.path, f->iformat, st->index);
+    if (shown.size() == stamps.size())
+        starts = framestarts(std::move(shown), m);
     int64_t end = starts.back() + step;
     return frameindex::fromstarts(std::move(starts), end);
 }
@@ -246,7 +367,7 @@ std::optional<movielayout> readlayout(AVFormatContext* f, const std::string& pat
         m.width = st->codecpar->width;
         m.height = st->codecpar->height;
         m.startpts = firstpts(f, m.videostream);
-        std::optional<frameindex> table = indexfromtable(st, m, step);
+        std::optional<frameindex> table = indexfromtable(f, st, m, step);
         m.sampletable = table.has_value();
         const AVCodecDescriptor* codec = avcodec_descriptor_get(st->codecpar->codec_id);
         m.intraonly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);

@@ -30,6 +30,11 @@ struct movielayout {
     bool intraonly = false;  // every picture a keyframe (ProRes, DNxHD, Motion JPEG)
     std::vector<trackinfo> tracks;
 
+    // The latest time the movie stands at: the start of its last frame, so
+    // that the time never names a frame that does not exist; the end of a
+    // movie without video.
+    int64_t lasttime() const { return frames.empty() ? duration : frames.start(frames.count() - 1); }
+
     // Between the stream's timestamps and movie time, rounding to the nearest unit.
     int64_t tomovie(int64_t pts) const;
     int64_t tostream(int64_t t) const;

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QUrl>
 #include <utility>
 
@@ -48,6 +49,8 @@ void movieview::setmovie(std::shared_ptr<movie> m)
     if (movie_) {
         QRect r = picturerect();
         movie_->setpicturesize(r.width(), r.height());
+        if (QScreen* s = screen())
+            movie_->setrefreshrate(s->refreshRate());
         movie_->setpicturehook([this] { newpicture(); });
     }
     update();

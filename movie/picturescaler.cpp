@@ -2,9 +2,12 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include "movie/ffutil.h"
 
 namespace vidrex {
 namespace {
@@ -40,24 +43,67 @@ picturescaler::~picturescaler()
     sws_freeContext(sws_);
 }
 
+bool picturescaler::prepare(const AVFrame* f, int format, bool fullrange, int width, int height)
+{
+    const shape wanted{f->width, f->height, format, width, height};
+    if (!sws_ || shape_ != wanted) {
+        sws_freeContext(sws_);
+        sws_ = sws_alloc_context();
+        shape_ = wanted;
+        matrix_ = -1;
+        if (!sws_)
+            return false;
+        av_opt_set_int(sws_, "srcw", f->width, 0);
+        av_opt_set_int(sws_, "srch", f->height, 0);
+        av_opt_set_int(sws_, "src_format", format, 0);
+        av_opt_set_int(sws_, "dstw", width, 0);
+        av_opt_set_int(sws_, "dsth", height, 0);
+        av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_RGB32, 0);
+        av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(sws_, "threads", threads_, 0);
+        if (sws_init_context(sws_, nullptr, nullptr) < 0) {
+            sws_freeContext(sws_);
+            sws_ = nullptr;
+            return false;
+        }
+    }
+    const int matrix = matrixof(f);
+    if (matrix != matrix_ || int(fullrange) != fullrange_) {
+        sws_setColorspaceDetails(sws_, sws_getCoefficients(matrix), fullrange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        matrix_ = matrix;
+        fullrange_ = int(fullrange);
+    }
+    return true;
+}
+
 bool picturescaler::scaleinto(const AVFrame* f, QImage& image)
 {
-    const int width = image.width(), height = image.height();
     if (!f || image.isNull() || image.format() != QImage::Format_RGB32 || f->width <= 0 || f->height <= 0)
         return false;
     bool fullrange = f->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat from = plainformat(static_cast<AVPixelFormat>(f->format), fullrange);
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, from, width, height, AV_PIX_FMT_RGB32, SWS_BILINEAR,
-                                nullptr, nullptr, nullptr);
-    if (!sws_)
+    if (!prepare(f, from, fullrange, image.width(), image.height()))
         return false;
-    const int* coefficients = sws_getCoefficients(matrixof(f));
-    sws_setColorspaceDetails(sws_, coefficients, fullrange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                             1 << 16, 1 << 16);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws_, f->data, f->linesize, 0, f->height, planes, strides);
-    return true;
+    // The image's memory, lent to FFmpeg for the length of the call.
+    ff::frame to = ff::makeframe();
+    if (!to)
+        return false;
+    to->buf[0] = av_buffer_create(image.bits(), static_cast<size_t>(image.sizeInBytes()), [](void*, uint8_t*) {},
+                                  nullptr, 0);
+    if (!to->buf[0])
+        return false;
+    to->data[0] = image.bits();
+    to->linesize[0] = static_cast<int>(image.bytesPerLine());
+    to->width = image.width();
+    to->height = image.height();
+    to->format = AV_PIX_FMT_RGB32;
+    // The picture's own format, under the name the scaler was set up with.
+    ff::frame picture = ff::makeframe();
+    if (!picture || av_frame_ref(picture.get(), f) < 0)
+        return false;
+    picture->format = from;
+    return sws_scale_frame(sws_, to.get(), picture.get()) >= 0;
 }
 
 }  // namespace vidrex

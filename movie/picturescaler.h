@@ -12,7 +12,8 @@ namespace vidrex {
 
 class picturescaler {
 public:
-    picturescaler() = default;
+    // `threads` share out each picture; 0 takes one per core.
+    explicit picturescaler(int threads = 1) : threads_(threads) {}
     ~picturescaler();
     picturescaler(const picturescaler&) = delete;
     picturescaler& operator=(const picturescaler&) = delete;
@@ -22,7 +23,21 @@ public:
     bool scaleinto(const AVFrame* picture, QImage& image);
 
 private:
+    // Sets up the scaler for pictures like `picture` into images of the
+    // size given, unless it is set up so already.
+    bool prepare(const AVFrame* picture, int format, bool fullrange, int width, int height);
+
+    // The sizes and formats a scaler is set up for.
+    struct shape {
+        int fromwidth = 0, fromheight = 0, fromformat = -1, towidth = 0, toheight = 0;
+        bool operator==(const shape&) const = default;
+    };
+
+    const int threads_;
     SwsContext* sws_ = nullptr;
+    shape shape_;
+    int matrix_ = -1;     // the colours it is set up for
+    int fullrange_ = -1;
 };
 
 }  // namespace vidrex

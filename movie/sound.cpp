@@ -77,7 +77,7 @@ public:
         while (!core_->stopping) {
             movieclock::line line = core_->clock.read();
             auto now = wall::now();
-            bool audible = audiblerate(line.rate) && core_->volume > 0 && line.at(now) < m_.duration;
+            bool audible = audiblerate(line.rate) && core_->volume > 0 && line.at(now) < line.end;
             if (!audible) {
                 silence();
                 core_->soundwake.wait(std::nullopt);

@@ -81,7 +81,7 @@ void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const 
             bool drawn = false;
             if (!j.asker.expired() && !j.picture.isNull()) {
                 if (!decoder)
-                    decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
+                    decoder = videodecoder::open(layout, nullptr, queue->stopped(), thumbnailthreads);
                 drawn = decoder && drawframe(*decoder, scaler, j.frame, j.picture);
             }
             queue->give({std::move(j.asker), std::move(j.picture), drawn});

@@ -1,6 +1,7 @@
 #pragma once
 // Frame-exact reading of a movie's pictures: its own reading of the file and
 // its own decoder, positioned by frame number. Used by one thread at a time.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -11,30 +12,64 @@ namespace vidrex {
 
 class videodecoder {
 public:
-    // Null when the file (a reading of layout->path by ff::openfile) or its
-    // video decoder does not open. `threads` 0 lets FFmpeg choose how many
-    // threads decode.
-    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, ff::format file, int threads);
+    // Null when the file or its video decoder does not open. `file`, when
+    // given, is a reading of layout->path by ff::openfile to decode from;
+    // without it the decoder reads the file itself. Every reading it makes
+    // stops at `stop`, which must outlive the decoder. `threads` 0 lets
+    // FFmpeg choose how many threads decode; `framethreads` lets them work on
+    // several pictures at once, which multiplies how many pictures a second
+    // come out but holds each back until a few more are in.
+    static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, ff::format file,
+                                              const std::atomic<bool>& stop, int threads, bool framethreads = false);
+
+    // Pictures the decoder may leave undecoded. Those it decodes are exact
+    // all the same: only pictures no other picture refers to, or all but
+    // keyframes, are left out, and next() never gives a picture it left out.
+    enum class sparing { none, nonreference, nonkey };
+    // From the next picture fed to the decoder on: `mode` for every
+    // picture, and non-reference pictures that show before frame `before`
+    // left out besides. Every seek ends the second.
+    void leaveout(sparing mode, int64_t before = -1);
+    // Until the next seek, decodes nothing that only frames after `frame`
+    // need: the decoder ends at `frame` instead of working on ahead.
+    void endafter(int64_t frame);
 
     // Positions the decoder so that next() gives the frames from a keyframe
     // at or before `frame` on. Backs off further when the demuxer lands
     // after the frame (B-frames, program streams). False when the file
     // cannot be positioned at all.
     bool seek(int64_t frame);
+    // Whether seeking to `frame` saves decoding, rather than decoding on
+    // from position(): the keyframe a seek would start from lies well past
+    // it. Without an index of keyframes (program streams), whether `frame`
+    // lies more than `spacing` ahead.
+    bool seekpays(int64_t frame, int64_t spacing) const;
     // The next picture in presentation order and its frame number. False at
     // the end of the stream or after a failure, until the next seek.
     bool next(ff::frame& picture, int64_t& frame);
+    // After next() gave false: whether the file had nothing more to give
+    // (its end, or the end of what can be read of it), rather than the
+    // decoder giving up on pictures it could not make.
+    bool exhausted() const { return exhausted_; }
     // The frame number that next() gives, or -1 when unknown (before the
-    // first seek, at the end).
+    // first seek, at the end, after endafter() ended the decoding).
     int64_t position() const;
     const movielayout& layout() const { return *layout_; }
 
 private:
     videodecoder() = default;
+    // Opens the file for reading; false when it no longer opens.
+    // A fresh reading of the file to decode from; false when it does not open.
+    bool readfile();
+    bool usefile(ff::format f);
     bool decodeone(AVFrame* f);
     bool reseek(int64_t t);
+    // Forgets the decoding under way, to begin again where the file is read next.
+    void restart();
+    AVDiscard skipfor(const AVPacket* p) const;
 
     std::shared_ptr<const movielayout> layout_;
+    const std::atomic<bool>* stop_ = nullptr;
     ff::format file_;
     ff::codec codec_;
     ff::packet packet_ = ff::makepacket();
@@ -43,10 +78,17 @@ private:
     int64_t last_ = -1;          // the frame number last given; -1 none since the seek
     bool drained_ = false;       // the demuxer reached the end; the decoder is flushing
     bool ended_ = true;          // nothing more until a seek
+    bool exhausted_ = false;     // ended_ because the file ended
     bool waitkeypacket_ = true;  // after a seek, packets before a keyframe cannot decode
     bool waitkeyframe_ = true;   // and pictures before the first key picture may be broken
+    int fedwithoutpicture_ = 0;  // packets fed since the last picture came out
     int64_t lastkey_ = -1;       // the last key picture given since the seek
     int64_t keyspacing_ = 0;     // the widest distance seen between key pictures, in frames
+    int64_t reorder_ = 0;        // how many frames pictures are decoded ahead of showing
+    sparing sparing_ = sparing::none;
+    int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
+    int64_t endafter_ = AV_NOPTS_VALUE;     // in stream timestamps
+    bool cut_ = false;                      // ended at endafter_, not at the file's end
 };
 
 }  // namespace vidrex

@@ -1,19 +1,38 @@
 // The movie engine against its goals, on clips this program makes with the
-// ffmpeg command (each frame carries its number in its pixels):
-//   accuracy  random changes of time show exactly the frame asked for;
-//   cue time  setting the time to the exact picture ready for the view,
-//             against bare FFmpeg decoding from the keyframe in the same run;
-//   playback  frames shown on time and dropped at 1, 2, 10, -1 and -10 times;
+// ffmpeg command (each frame carries its number in its pixels), on all the
+// machine's cores and again on two:
+//   accuracy  random cues show exactly the frame asked for;
+//   cue time  from a cue until its exact picture is ready for the view,
+//             against the best a user could have in the same run: bare
+//             FFmpeg seeking and decoding to the same frame, with FFmpeg's
+//             default threading or with slice threads, whichever is faster
+//             on the clip (a few cues try both, the rest use the faster),
+//             at the priority of the movie's own workers; the goal is the
+//             larger of 1.25 times the bare time and the bare time plus
+//             5 ms, for the median and the 95th percentile;
+//   playback  at 1, 2, 10, -1 and -10 times: how many frames the picture
+//             on screen lies from the clock's frame at each refresh of a
+//             60 Hz screen (against the clock when the picture came out, or
+//             one refresh earlier, whichever is later), how many pictures a
+//             second are made against the screen's 60, and the longest wait
+//             for a new one;
 //   steps     single frames forward and backward, one per frame period;
 //   stall     the longest any movie call held its caller;
 //   memory    the peak size of the decoded-frame cache.
-// Ends with its figures one per line as "name: value".
+// The clips are kept beside the program between runs. A section's name as
+// the argument runs that section alone. Ends with its figures one per line
+// as "name: value".
 #include <QCoreApplication>
 #include <QImage>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -25,7 +44,6 @@
 #include "movie/ffmovie.h"
 #include "movie/ffutil.h"
 #include "tests/movie/testclips.h"
-#include "tests/support/tempfolder.h"
 
 namespace vidrex {
 namespace {
@@ -33,8 +51,12 @@ namespace {
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
 
-constexpr int accuracytargets = 200;
 constexpr auto pictureorfail = std::chrono::seconds(10);
+// Cues that try both bare threadings before the faster one does the rest.
+constexpr int trialcues = 6;
+// Between one cue's picture and the next cue: a frame of a 25 fps deck, no
+// less than a controller leaves between its commands.
+constexpr auto betweencues = std::chrono::milliseconds(40);
 
 std::vector<std::pair<std::string, double>> figures;
 
@@ -54,7 +76,6 @@ double percentile(std::vector<double> v, double p)
 
 // Every call the benchmark makes on a movie goes through here, so that the
 // longest any of them held the caller is known.
-// Per call, the longest it held the caller.
 std::map<std::string, double> stalls;
 template <typename F>
 auto timed(const char* call, F&& f)
@@ -73,6 +94,36 @@ auto timed(const char* call, F&& f)
         note();
         return r;
     }
+}
+
+// The cores the benchmark runs on. Threads started afterwards keep to the
+// same cores, and FFmpeg sizes its threads by them.
+struct coreset {
+    std::string suffix;  // appended to the figures' names
+    cpu_set_t cpus;
+};
+
+std::vector<coreset> coresets()
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    std::vector<coreset> sets{{"", all}};
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++n;
+        }
+    if (CPU_COUNT(&all) > 2)
+        sets.push_back({"_2cores", two});
+    return sets;
+}
+
+void runon(const coreset& c)
+{
+    sched_setaffinity(0, sizeof c.cpus, &c.cpus);
 }
 
 int64_t shownstart(movie& m, int& number)
@@ -97,34 +148,63 @@ double waitpicture(movie& m, int64_t start, int& number)
     return -1;
 }
 
-// Bare FFmpeg: seek to the keyframe before the frame and decode up to it,
-// with the same decoder threads as the movie; no conversion, no threads of ours.
+// Bare FFmpeg, as a program of its own would seek exactly: to the keyframe
+// before the frame, decoding up to it, further back when the keyframe
+// found shows after the frame. No conversion, no threads of ours.
 class baredecoder {
 public:
-    explicit baredecoder(const std::string& path)
+    baredecoder(const std::string& path, bool slicethreads)
     {
         file_ = ff::openfile(path, ff::nostop);
         stream_ = av_find_best_stream(file_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        codec_ = ff::opendecoder(file_->streams[stream_], 0);
+        const AVStream* st = file_->streams[stream_];
+        const AVCodec* dec = avcodec_find_decoder(st->codecpar->codec_id);
+        codec_.reset(avcodec_alloc_context3(dec));
+        avcodec_parameters_to_context(codec_.get(), st->codecpar);
+        codec_->pkt_timebase = st->time_base;
+        codec_->thread_count = 0;
+        if (slicethreads)
+            codec_->thread_type = FF_THREAD_SLICE;
+        avcodec_open2(codec_.get(), dec, nullptr);
     }
 
+    // Decodes the frame at `pts`; the time it took in ms.
     double decode(int64_t pts)
     {
+        const AVStream* st = file_->streams[stream_];
+        const int64_t second = av_rescale_q(1, AVRational{1, 1}, st->time_base);
         auto t0 = wall::now();
-        av_seek_frame(file_.get(), stream_, pts, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec_.get());
+        for (int64_t back = 0;; back = std::max(2 * back, second)) {
+            av_seek_frame(file_.get(), stream_, pts - back, AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(codec_.get());
+            int64_t first = decodeto(pts);
+            if (first <= pts || back > 64 * second)
+                break;
+        }
+        return ms(wall::now() - t0).count();
+    }
+
+    const AVStream* stream() const { return file_->streams[stream_]; }
+
+private:
+    // Decodes until the frame at `pts`; the timestamp of the first picture.
+    int64_t decodeto(int64_t pts)
+    {
         ff::packet p = ff::makepacket();
         ff::frame f = ff::makeframe();
         bool key = false, drained = false;
+        int64_t first = AV_NOPTS_VALUE;
         for (;;) {
             int r = avcodec_receive_frame(codec_.get(), f.get());
             if (r == 0) {
-                if (f->best_effort_timestamp >= pts)
-                    break;
+                if (first == AV_NOPTS_VALUE)
+                    first = f->best_effort_timestamp;
+                if (f->best_effort_timestamp >= pts || first > pts)
+                    return first;
                 continue;
             }
             if (r != AVERROR(EAGAIN) || drained)
-                break;
+                return first == AV_NOPTS_VALUE ? pts : first;
             if (av_read_frame(file_.get(), p.get()) < 0) {
                 avcodec_send_packet(codec_.get(), nullptr);
                 drained = true;
@@ -136,12 +216,8 @@ public:
             }
             av_packet_unref(p.get());
         }
-        return ms(wall::now() - t0).count();
     }
 
-    const AVStream* stream() const { return file_->streams[stream_]; }
-
-private:
     ff::format file_;
     int stream_ = -1;
     ff::codec codec_;
@@ -150,132 +226,190 @@ private:
 struct benchclip {
     std::string tag;
     testclips::clip clip;
+    int cues;  // random cues measured
 };
 
-void accuracyandcue(const benchclip& c, const std::string& path, size_t& cachepeak)
+// Runs on a thread of the priority the movie's own workers have, so that a
+// busy machine weighs the two alike.
+std::vector<double> barecues(const std::string& path, bool slicethreads, const std::vector<int64_t>& pts)
 {
+    std::vector<double> took;
+    std::thread([&] {
+        ff::asbackgroundthread();
+        baredecoder bare(path, slicethreads);
+        for (int64_t p : pts)
+            took.push_back(bare.decode(p));
+    }).join();
+    return took;
+}
+
+void cue(const benchclip& c, const std::string& path, const std::string& cores, size_t& cachepeak)
+{
+    const std::string tag = c.tag + cores;
     auto opened = wall::now();
     auto m = openmovienow(path).opened;
-    figure("open_" + c.tag + "_ms", ms(wall::now() - opened).count());
+    figure("open_" + tag + "_ms", ms(wall::now() - opened).count());
     if (!m) {
-        figure("accuracy_" + c.tag + "_exact_percent", 0);
+        figure("accuracy_" + tag + "_exact_percent", 0);
         return;
     }
-    baredecoder bare(path);
     std::mt19937 random(11);
-    int exact = 0;
-    std::vector<double> cue, baseline;
     videosample first;
     m->nextvideosample(0, first);
     const int64_t d = first.duration;
-    for (int i = 0; i < accuracytargets; ++i) {
-        int frame = std::uniform_int_distribution<int>(0, c.clip.frames - 1)(random);
+    std::vector<int> frames;
+    for (int i = 0; i < c.cues; ++i)
+        frames.push_back(std::uniform_int_distribution<int>(0, c.clip.frames - 1)(random));
+
+    int exact = 0;
+    std::vector<double> took;
+    for (int frame : frames) {
         int64_t t = frame * d + std::uniform_int_distribution<int64_t>(0, d - 1)(random);
         timed("settime", [&] { m->settime(t); });
         int number = -1;
-        double took = waitpicture(*m, frame * d, number);
-        if (took >= 0)
-            cue.push_back(took);
-        if (number == frame)
-            ++exact;
-        // The same frame by bare FFmpeg, in stream timestamps.
-        const AVStream* st = bare.stream();
-        int64_t startpts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        int64_t pts = startpts + av_rescale_q(frame * d, AVRational{1, m->timescale()}, st->time_base);
-        baseline.push_back(bare.decode(pts));
+        const double waited = waitpicture(*m, frame * d, number);
+        if (waited >= 0)
+            took.push_back(waited);
+        exact += number == frame;
+        std::this_thread::sleep_for(betweencues);
     }
-    auto* ff = dynamic_cast<ffmovie*>(m.get());
-    cachepeak = std::max(cachepeak, ff->stats().cachepeakbytes);
-    double cuemedian = percentile(cue, 0.5), baremedian = percentile(baseline, 0.5);
-    figure("accuracy_" + c.tag + "_exact_percent", 100.0 * exact / accuracytargets);
-    figure("cue_" + c.tag + "_median_ms", cuemedian);
-    figure("cue_" + c.tag + "_p95_ms", percentile(cue, 0.95));
-    figure("cue_" + c.tag + "_bare_ffmpeg_median_ms", baremedian);
-    figure("cue_" + c.tag + "_bare_ffmpeg_p95_ms", percentile(baseline, 0.95));
-    figure("cue_" + c.tag + "_median_ratio_to_bare", baremedian > 0 ? cuemedian / baremedian : 0);
-    figure("cue_" + c.tag + "_p95_ratio_to_bare",
-           percentile(baseline, 0.95) > 0 ? percentile(cue, 0.95) / percentile(baseline, 0.95) : 0);
+    cachepeak = std::max(cachepeak, dynamic_cast<ffmovie*>(m.get())->stats().cachepeakbytes);
+    const int32_t timescale = m->timescale();
     auto closing = wall::now();
     m.reset();
-    figure("close_" + c.tag + "_ms", ms(wall::now() - closing).count());
+    figure("close_" + tag + "_ms", ms(wall::now() - closing).count());
+
+    // The same frames by bare FFmpeg, in stream timestamps.
+    std::vector<int64_t> pts;
+    {
+        baredecoder probe(path, true);
+        const AVStream* st = probe.stream();
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        for (int frame : frames)
+            pts.push_back(start + av_rescale_q(frame * d, AVRational{1, timescale}, st->time_base));
+    }
+    const std::vector<int64_t> trial(pts.begin(), pts.begin() + std::min<size_t>(trialcues, pts.size()));
+    const bool slicefaster = percentile(barecues(path, true, trial), 0.5) < percentile(barecues(path, false, trial), 0.5);
+    const std::vector<double> bare = barecues(path, slicefaster, pts);
+
+    figure("accuracy_" + tag + "_exact_percent", 100.0 * exact / double(frames.size()));
+    for (auto [name, p] : {std::pair{"median", 0.5}, std::pair{"p95", 0.95}}) {
+        const double ours = percentile(took, p), best = percentile(bare, p);
+        figure("cue_" + tag + "_" + name + "_ms", ours);
+        figure("cue_" + tag + "_best_bare_" + name + "_ms", best);
+        figure("cue_" + tag + "_" + name + "_ratio_to_best_bare", best > 0 ? ours / best : 0);
+        figure("cue_" + tag + "_" + name + "_excess_ms", ours - best);
+        figure("cue_" + tag + "_" + name + "_within_goal", ours <= std::max(1.25 * best, best + 5) ? 1 : 0);
+    }
+    figure("cue_" + tag + "_best_bare_uses_slice_threads", slicefaster ? 1 : 0);
 }
 
 // What the presenter published while a movie played: each picture's frame
-// and the clock's time at that moment.
+// and when it came out.
 struct publication {
-    int64_t framestart;
-    int64_t clock;
+    int64_t frame;
+    wall::time_point at;
 };
 
-void playback(const benchclip& c, const std::string& path, size_t& cachepeak)
+struct playrun {
+    const char* name;
+    int32_t rate;
+    double seconds;
+};
+
+// How far the picture on screen lies from the clock, seen at every refresh
+// of a 60 Hz screen during the run. A picture is judged against the clock
+// as it was when the picture came out, or one refresh before the look,
+// whichever is later: no picture can follow the clock closer than the
+// screen shows it, but a picture kept up longer falls behind.
+std::vector<double> lags(const std::vector<publication>& published, publication still, wall::time_point started,
+                         wall::time_point stopped, const std::function<int64_t(wall::time_point)>& clockframe)
 {
-    struct run {
-        const char* name;
-        int32_t rate;
-        double seconds;
-    } runs[] = {{"1x", normalrate, 4}, {"2x", 2 * normalrate, 2}, {"10x", 10 * normalrate, 0.8},
-                {"minus1x", -normalrate, 4}, {"minus10x", -10 * normalrate, 0.8}};
-    for (const run& r : runs) {
+    const auto refresh = std::chrono::microseconds(1'000'000 / 60);
+    std::vector<double> out;
+    size_t next = 0;
+    publication shown = still;
+    for (auto look = started + refresh; look < stopped; look += refresh) {
+        while (next < published.size() && published[next].at <= look)
+            shown = published[next++];
+        out.push_back(double(std::abs(clockframe(std::max(shown.at, look - refresh)) - shown.frame)));
+    }
+    return out;
+}
+
+// `clip` names the clip in the figures' names, empty for the main one.
+void playback(const std::string& path, const std::string& clip, const std::vector<playrun>& runs,
+              const std::string& cores, size_t& cachepeak)
+{
+    for (const playrun& r : runs) {
         auto m = openmovienow(path).opened;
         if (!m)
             return;
+        videosample first;
+        m->nextvideosample(0, first);
+        const int64_t d = first.duration;
+        const int64_t last = m->duration() / d - 1;
         std::mutex lock;
         std::vector<publication> published;
+        std::atomic<bool> recording{false};
         movie* raw = m.get();
         m->setpicturehook([&] {
             QImage image;
             int64_t t = 0;
-            if (raw->picture(image, t)) {
+            if (recording && raw->picture(image, t)) {
                 std::lock_guard<std::mutex> hold(lock);
-                published.push_back({t, raw->time()});
+                published.push_back({t / d, wall::now()});
             }
         });
-        videosample first;
-        m->nextvideosample(0, first);
-        const int64_t d = first.duration;
-        const int64_t from = r.rate > 0 ? 0 : m->duration() - 1;
+        const int64_t from = r.rate > 0 ? 0 : last * d;
         timed("settime", [&] { m->settime(from); });
         int number = 0;
-        waitpicture(*m, from / d * d, number);
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            published.clear();
-        }
+        waitpicture(*m, from, number);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        recording = true;
+        const auto started = wall::now();
         timed("setrate", [&] { m->setrate(r.rate); });
-        auto until = wall::now() + std::chrono::duration<double>(r.seconds);
         videosample s;
-        while (wall::now() < until) {
+        while (wall::now() - started < std::chrono::duration<double>(r.seconds)) {
             QCoreApplication::processEvents();  // the picture hook runs here
             // The main loop's own calls, as often as a busy serial line makes them.
             int64_t t = timed("time", [&] { return m->time(); });
             timed("nextvideosample", [&] { return m->nextvideosample(t + 1, s); });
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        int64_t reached = timed("time", [&] { return m->time(); });
         timed("stop", [&] { m->stop(); });
+        const auto stopped = wall::now();
+        recording = false;
         m->setpicturehook({});
-        std::set<int64_t> shown, ontime;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            for (const publication& p : published) {
-                shown.insert(p.framestart / d);
-                if (p.clock / d == p.framestart / d)
-                    ontime.insert(p.framestart / d);
-            }
+        const double perframe = double(d) / m->timescale();
+        auto clockframe = [&](wall::time_point at) {
+            const double frames = std::chrono::duration<double>(at - started).count() * r.rate / normalrate / perframe;
+            return std::clamp<int64_t>(from / d + int64_t(std::floor(frames)), 0, last);
+        };
+        std::lock_guard<std::mutex> hold(lock);
+        const std::vector<double> lag = lags(published, {from / d, started}, started, stopped, clockframe);
+        double longestgap = 0;
+        std::set<int64_t> shown;
+        auto previous = started;
+        for (const publication& p : published) {
+            shown.insert(p.frame);
+            longestgap = std::max(longestgap, ms(p.at - previous).count());
+            previous = p.at;
         }
-        int64_t a = std::min(from, reached) / d, b = std::max(from, reached) / d;
+        const double seconds = std::chrono::duration<double>(stopped - started).count();
+        const int64_t a = std::min(from / d, clockframe(stopped)), b = std::max(from / d, clockframe(stopped));
         // The first frame was on screen before play began; the last may still be coming.
-        int64_t expected = std::max<int64_t>(1, b - a - 1);
-        int64_t seen = 0, punctual = 0;
-        for (int64_t k = a + 1; k < b; ++k) {
+        const int64_t passed = std::max<int64_t>(1, b - a - 1);
+        int64_t seen = 0;
+        for (int64_t k = a + 1; k < b; ++k)
             seen += shown.count(k);
-            punctual += ontime.count(k);
-        }
-        std::string tag = "playback_" + c.tag + "_" + r.name;
-        figure(tag + "_shown_on_time_percent", 100.0 * double(punctual) / double(expected));
-        figure(tag + "_dropped_percent", 100.0 * double(expected - seen) / double(expected));
-        auto* ff = dynamic_cast<ffmovie*>(m.get());
-        cachepeak = std::max(cachepeak, ff->stats().cachepeakbytes);
+        const std::string tag = "play_" + clip + r.name + cores;
+        figure(tag + "_lag_p95_frames", percentile(lag, 0.95));
+        figure(tag + "_lag_median_frames", percentile(lag, 0.5));
+        figure(tag + "_pictures_per_second", double(published.size()) / seconds);
+        figure(tag + "_longest_gap_ms", longestgap);
+        figure(tag + "_frames_shown_percent", 100.0 * double(seen) / double(passed));
+        cachepeak = std::max(cachepeak, dynamic_cast<ffmovie*>(m.get())->stats().cachepeakbytes);
     }
 }
 
@@ -312,8 +446,7 @@ void steps(const benchclip& c, const std::string& path, size_t& cachepeak)
     figure("step_" + c.tag + "_backward_p95_ms", percentile(backward, 0.95));
     figure("step_" + c.tag + "_frame_period_ms", 1000.0 * double(d) / m->timescale());
     figure("step_" + c.tag + "_wrong_frames", wrong);
-    auto* ff = dynamic_cast<ffmovie*>(m.get());
-    cachepeak = std::max(cachepeak, ff->stats().cachepeakbytes);
+    cachepeak = std::max(cachepeak, dynamic_cast<ffmovie*>(m.get())->stats().cachepeakbytes);
 }
 
 }  // namespace
@@ -323,52 +456,69 @@ int main(int argc, char** argv)
 {
     using namespace vidrex;
     QCoreApplication app(argc, argv);
-    tempfolder folder;
-    auto hd = [](const char* name, const char* rate, int frames, std::vector<std::string> codec) {
-        return testclips::clip{name, 1920, 1080, rate, frames, std::move(codec)};
+    const std::filesystem::path folder = std::filesystem::path(app.applicationDirPath().toStdString()) / "clips";
+    std::filesystem::create_directories(folder);
+    auto hd = [](const char* name, int frames, std::vector<std::string> codec) {
+        return testclips::clip{name, 1920, 1080, "25", frames, std::move(codec)};
     };
-    const benchclip h264long{"h264_1080p25_gop50",
-                             hd("long.mp4", "25", 250,
-                                {"-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-bf", "3", "-pix_fmt", "yuv420p"})};
-    const benchclip proreshd{"prores_1080p25", hd("prores.mov", "25", 100, {"-c:v", "prores_ks", "-profile:v", "2"})};
-    const benchclip mpeg2sd{"mpeg2_576p25_gop12",
-                            testclips::clip{"sd.mpg", 720, 576, "25", 250,
-                                            {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-b:v", "8M", "-f", "mpeg"}}};
-    const benchclip ntsc{"h264_1080p2997",
-                         hd("ntsc.mov", "30000/1001", 300,
-                            {"-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p"})};
-    const benchclip shortgop{"h264_1080p25_gop15",
-                             hd("short.mp4", "25", 250,
-                                {"-c:v", "libx264", "-preset", "veryfast", "-g", "15", "-bf", "2", "-pix_fmt", "yuv420p"})};
+    const benchclip longgop{"h264_1080p25_gop250",
+                            hd("gop250.mp4", 500,
+                               {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt", "yuv420p"}),
+                            40};
+    const benchclip hevc{"hevc_2160p25_gop50",
+                         testclips::clip{"hevc4k.mp4", 3840, 2160, "25", 150,
+                                         {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                                          "keyint=50:log-level=error", "-pix_fmt", "yuv420p"}},
+                         30};
+    const benchclip shortgop{"h264_1080p25_gop12",
+                             hd("gop12.mp4", 250,
+                                {"-c:v", "libx264", "-preset", "veryfast", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"}),
+                             60};
+    const benchclip prores{"prores_1080p25", hd("prores.mov", 100, {"-c:v", "prores_ks", "-profile:v", "2"}), 60};
+    const benchclip mpeg2{"mpeg2_576p25_gop12",
+                          testclips::clip{"sd.mpg", 720, 576, "25", 250,
+                                          {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-b:v", "8M", "-f", "mpeg"}},
+                          60};
+    const benchclip* const all[] = {&longgop, &hevc, &shortgop, &prores, &mpeg2};
 
     std::map<std::string, std::string> paths;
-    for (const benchclip* c : {&h264long, &proreshd, &mpeg2sd, &ntsc, &shortgop}) {
+    for (const benchclip* c : all) {
         std::fprintf(stderr, "making %s\n", c->clip.name.c_str());
-        paths[c->tag] = testclips::make(folder.path(), c->clip).string();
+        paths[c->tag] = testclips::make(folder, c->clip).string();
         if (paths[c->tag].empty()) {
             std::fprintf(stderr, "ffmpeg could not make %s\n", c->clip.name.c_str());
             return 1;
         }
     }
-    // A section's name as the argument runs that section alone.
     const std::string only = argc > 1 ? argv[1] : "";
     auto section = [&](const char* name) { return only.empty() || only == name; };
     size_t cachepeak = 0;
-    if (section("cue")) {
-        for (const benchclip* c : {&h264long, &proreshd, &mpeg2sd, &ntsc}) {
-            std::fprintf(stderr, "accuracy and cue time: %s\n", c->tag.c_str());
-            accuracyandcue(*c, paths[c->tag], cachepeak);
+    const std::vector<coreset> sets = coresets();
+    for (const coreset& cores : sets) {
+        runon(cores);
+        if (section("cue")) {
+            for (const benchclip* c : all) {
+                std::fprintf(stderr, "cue time%s: %s\n", cores.suffix.c_str(), c->tag.c_str());
+                cue(*c, paths[c->tag], cores.suffix, cachepeak);
+            }
+        }
+        if (section("playback")) {
+            std::fprintf(stderr, "playback%s\n", cores.suffix.c_str());
+            playback(paths[shortgop.tag], "",
+                     {{"1x", normalrate, 3}, {"2x", 2 * normalrate, 2}, {"10x", 10 * normalrate, 0.8},
+                      {"minus1x", -normalrate, 3}, {"minus10x", -10 * normalrate, 0.8}},
+                     cores.suffix, cachepeak);
+            // Long keyframe ranges, where fast motion cannot decode every frame.
+            playback(paths[longgop.tag], "gop250_", {{"10x", 10 * normalrate, 1.5}, {"minus10x", -10 * normalrate, 1.5}},
+                     cores.suffix, cachepeak);
         }
     }
-    if (section("playback")) {
-        std::fprintf(stderr, "playback\n");
-        playback(shortgop, paths[shortgop.tag], cachepeak);
-    }
+    runon(sets.front());
     if (section("steps")) {
         std::fprintf(stderr, "frame steps\n");
         steps(shortgop, paths[shortgop.tag], cachepeak);
-        steps(h264long, paths[h264long.tag], cachepeak);
-        steps(mpeg2sd, paths[mpeg2sd.tag], cachepeak);
+        steps(longgop, paths[longgop.tag], cachepeak);
+        steps(mpeg2, paths[mpeg2.tag], cachepeak);
     }
 
     double longest = 0;

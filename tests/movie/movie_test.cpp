@@ -55,19 +55,28 @@ TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
     for (int i = 0; i < 6; ++i)
         targets.push_back(std::uniform_int_distribution<int>(0, last)(random));
     for (int frame : targets) {
-        // Anywhere inside the frame's interval shows the frame.
+        // Anywhere inside the frame's interval shows the frame; the time
+        // stands no later than the start of the last frame.
         int64_t t = frame * c.frameduration + (frame % 2 ? c.frameduration - 1 : 0);
         m->settime(t);
-        EXPECT_EQ(m->time(), t);
+        EXPECT_EQ(m->time(), std::min(t, last * c.frameduration));
         EXPECT_TRUE(showsframe(*m, frame)) << c.clip.name;
     }
+}
+
+// HEVC with B-frames, whose pictures the decoder's frame threads work on
+// several at a time.
+testclips::clip hevc()
+{
+    return {"hevc.mp4", 256, 144, "25", 60,
+            {"-c:v", "libx265", "-x265-params", "keyint=25:bframes=3:log-level=error", "-pix_fmt", "yuv420p"}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MovieFormats,
                          ::testing::Values(formatcase{h264(), 12800, 512}, formatcase{mpeg2ps(), 90000, 3600},
                                            formatcase{h264ntsc(), 30000, 1001}, formatcase{prores(), 12800, 512},
                                            formatcase{dnxhr(), 12800, 512}, formatcase{mjpeg(), 12800, 512},
-                                           formatcase{mpeg4(), 12800, 512}),
+                                           formatcase{mpeg4(), 12800, 512}, formatcase{hevc(), 12800, 512}),
                          [](const auto& info) {
                              std::string n = info.param.clip.name;
                              return n.substr(0, n.find('.'));
@@ -96,27 +105,40 @@ TEST(Movie, PictureIsReadyOnlyOnceItShowsTheFrameAtTheTime)
     EXPECT_TRUE(tone->pictureready()) << "no picture to wait for";
 }
 
+// The time reads back exactly, and never leaves the movie's frames: past
+// the start of the last frame it would name a frame that does not exist,
+// and a cue back to the time read would land elsewhere.
 TEST(Movie, TimeReadsBackExactlyAndHoldsAtBothEnds)
 {
     auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     const int64_t end = m->duration();
-    for (int64_t t : {int64_t(0), int64_t(1), int64_t(12345), end - 1, end}) {
+    const int64_t last = end - 512;  // the start of frame 59, the last
+    for (int64_t t : {int64_t(0), int64_t(1), int64_t(12345), last - 1, last}) {
         m->settime(t);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(m->time(), t);
     }
     m->settime(-100);
     EXPECT_EQ(m->time(), 0);
-    m->settime(end + 100);
-    EXPECT_EQ(m->time(), end);
+    for (int64_t t : {last + 1, end - 1, end, end + 100}) {
+        m->settime(t);
+        EXPECT_EQ(m->time(), last) << t;
+    }
 
-    // Shuttle into each end: the time stops there, no looping.
-    m->settime(end - 512);
-    m->setrate(maxrate);
-    EXPECT_TRUE(waitfor([&] { return m->time() == end; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(m->time(), end);
+    // Play and shuttle into each end: the time stops there, no looping, on
+    // the frame the picture shows.
+    for (int32_t rate : {normalrate, maxrate}) {
+        m->settime(last - 2 * 512);
+        m->setrate(rate);
+        EXPECT_TRUE(waitfor([&] { return m->time() == last; })) << rate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(m->time(), last) << rate;
+        EXPECT_TRUE(showsframe(*m, 59)) << rate;
+        m->stop();
+        m->settime(m->time());
+        EXPECT_TRUE(showsframe(*m, 59)) << "a cue back to the time read, " << rate;
+    }
     m->setrate(-maxrate);
     EXPECT_TRUE(waitfor([&] { return m->time() == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -88,7 +88,8 @@ TEST(Opening, AnswersOnTheMainThreadWithTheMovieAndTheTracksOfOneReading)
 }
 
 // Files that read as movies but whose first picture cannot be decoded: a
-// movie that never shows a picture would hold every locate for ever.
+// movie that never shows a picture would hold every locate for ever. (An
+// image decodes: it opens as a movie of one frame.)
 TEST(Opening, AFileWhoseFirstPictureCannotBeDecodedDoesNotOpen)
 {
     // Cut at a tenth, inside its first picture: the index at its head lists
@@ -116,7 +117,6 @@ TEST(Opening, AFileWhoseFirstPictureCannotBeDecodedDoesNotOpen)
 
     const std::string paths[] = {
         writebytes("cut.mp4", whole.substr(0, size_t(cut))),
-        theclips().path({"still.jpg", 256, 144, "25", 1, {}}),
         writebytes("huge.avi", avi),
     };
     for (const std::string& p : paths) {

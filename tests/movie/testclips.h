@@ -24,6 +24,7 @@ struct clip {
     std::string rate = "25";        // frames per second, as ffmpeg takes it ("30000/1001")
     int frames = 50;
     std::vector<std::string> codec; // ffmpeg's output options for the video
+    std::string retime{};           // filters that give the frames other times, e.g. a change of rate
     bool sound = false;             // a 440 Hz tone beside the picture
     std::vector<std::string> soundcodec = {"-c:a", "pcm_s16le"};
 };
@@ -44,7 +45,7 @@ inline std::string picturegraph(const clip& c)
     return "nullsrc=s=64x16:r=" + c.rate +
            ",format=gray,geq=lum='if(bitand(N\\,pow(2\\,floor(X/8)+8*floor(Y/8)))\\,235\\,16)',scale=" + w + ":" +
            band + ":flags=neighbor,format=yuv420p[p];testsrc2=s=" + w + "x" + rest + ":r=" + c.rate +
-           ",format=yuv420p[t];[p][t]vstack";
+           ",format=yuv420p[t];[p][t]vstack" + (c.retime.empty() ? "" : "," + c.retime);
 }
 
 // The ffmpeg arguments that make the clip `out`.
