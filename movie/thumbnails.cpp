@@ -1,16 +1,28 @@
 #include "movie/thumbnails.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "movie/picturescaler.h"
 #include "movie/videodecoder.h"
+#include "movie/workerthreads.h"
 
 namespace vidrex {
 namespace {
 
-// Thumbnails come one at a time between main-loop ticks: two decoder
-// threads keep them quick without taking cores from playback.
-constexpr int thumbnailthreads = 2;
+// Readers side by side: one per core, and no more than a strip's twelve
+// marks keep busy at once with some cores to spare, since every reader's
+// decoder holds its own pictures.
+constexpr unsigned maxreaders = 8;
+// A reader's codec threads: pictures come one at a time between main-loop
+// ticks, and two threads keep them quick without taking cores from playback.
+constexpr int codecthreads = 2;
 // Walk forward instead of seeking when the next frame is this close.
 constexpr int64_t walklimit = 12;
+// A reader idle this long lets its reading of the file go, and with it the
+// decoder's pictures; the next question opens it again.
+constexpr auto idlereading = std::chrono::seconds(2);
 
 // Draws the picture of `frame` into `picture`; false when there is none.
 bool drawframe(videodecoder& decoder, picturescaler& scaler, int64_t frame, QImage& picture)
@@ -33,29 +45,76 @@ bool drawframe(videodecoder& decoder, picturescaler& scaler, int64_t frame, QIma
     return best && scaler.scaleinto(best.get(), picture);
 }
 
+// One reader: its own reading of the file, opened on its first question.
+void readerloop(const std::shared_ptr<thumbnailqueue>& queue, const std::shared_ptr<const movielayout>& layout,
+                int reader)
+{
+    std::unique_ptr<videodecoder> decoder;
+    picturescaler scaler;
+    for (;;) {
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        if (decoder)
+            deadline = std::chrono::steady_clock::now() + idlereading;
+        std::optional<thumbnailqueue::job> j = queue->nextjob(reader, deadline);
+        if (queue->stopped())
+            return;
+        if (!j) {
+            decoder.reset();
+            continue;
+        }
+        // Drawn unless nobody waits for it any more, or the movie has no picture.
+        bool drawn = false;
+        if (!j->asker.expired() && !j->picture.isNull()) {
+            if (!decoder)
+                decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), codecthreads);
+            drawn = decoder && drawframe(*decoder, scaler, j->frame, j->picture);
+        }
+        queue->give({std::move(j->asker), std::move(j->picture), drawn});
+    }
+}
+
 }  // namespace
+
+thumbnailqueue::thumbnailqueue(std::shared_ptr<wakeup> mainwake) : mainwake_(std::move(mainwake))
+{
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, maxreaders);
+    for (unsigned i = 0; i < readers; ++i)
+        wakes_.push_back(std::make_unique<wakeup>());
+}
 
 void thumbnailqueue::ask(job j)
 {
     jobs_.put(std::move(j));
-    wake_.wake();
+    for (auto& w : wakes_)
+        w->wake();
 }
 
 void thumbnailqueue::stop()
 {
     stopped_ = true;
-    wake_.wake();
+    for (auto& w : wakes_)
+        w->wake();
 }
 
-std::vector<thumbnailqueue::job> thumbnailqueue::nextjobs()
+std::optional<thumbnailqueue::job> thumbnailqueue::nextjob(int reader,
+                                                           std::optional<std::chrono::steady_clock::time_point> deadline)
 {
     for (;;) {
         if (stopped_)
-            return {};
-        std::vector<job> jobs = jobs_.take();
-        if (!jobs.empty())
-            return jobs;
-        wake_.wait(std::nullopt);
+            return std::nullopt;
+        {
+            std::lock_guard hold(takelock_);
+            for (job& j : jobs_.take())
+                taken_.push_back(std::move(j));
+            if (!taken_.empty()) {
+                job j = std::move(taken_.front());
+                taken_.pop_front();
+                return j;
+            }
+        }
+        if (deadline && std::chrono::steady_clock::now() >= *deadline)
+            return std::nullopt;
+        wakes_[static_cast<size_t>(reader)]->wait(deadline);
     }
 }
 
@@ -68,25 +127,17 @@ void thumbnailqueue::give(answer a)
 void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const movielayout> layout)
 {
     ff::asbackgroundthread();
-    std::unique_ptr<videodecoder> decoder;
-    picturescaler scaler;
-    for (;;) {
-        std::vector<thumbnailqueue::job> jobs = queue->nextjobs();
-        if (jobs.empty())
-            return;
-        for (thumbnailqueue::job& j : jobs) {
-            if (queue->stopped())
-                return;
-            // Drawn unless nobody waits for it any more, or the movie has no picture.
-            bool drawn = false;
-            if (!j.asker.expired() && !j.picture.isNull()) {
-                if (!decoder)
-                    decoder = videodecoder::open(layout, ff::openfile(layout->path, queue->stopped()), thumbnailthreads);
-                drawn = decoder && drawframe(*decoder, scaler, j.frame, j.picture);
-            }
-            queue->give({std::move(j.asker), std::move(j.picture), drawn});
+    for (int reader = 1; reader < queue->readers(); ++reader) {
+        try {
+            workerthreads::start([queue, layout, reader] {
+                ff::asbackgroundthread();
+                readerloop(queue, layout, reader);
+            });
+        } catch (const std::system_error&) {
+            break;  // no thread left: fewer readers share the questions
         }
     }
+    readerloop(queue, layout, 0);
 }
 
 }  // namespace vidrex
