@@ -188,9 +188,9 @@ void cuestrip::updstrip()
 
 void cuestrip::updstripi(int32_t ch)
 {
-    const int32_t k = markcount + 1 - ch;
-    if (k < 1 || k > markcount)
+    if (ch < 1 || ch > markcount)
         return;
+    const int32_t k = markcount + 1 - ch;
     const int32_t slot = offset + k - 1;
     mark& m = *marks[static_cast<size_t>(k - 1)];
     m.setfrm(holds(slot) ? cuearray[static_cast<size_t>(slot)].frms : -1);
