@@ -1,6 +1,7 @@
 #include "movie/thumbnails.h"
 
 #include <algorithm>
+#include <bit>
 #include <system_error>
 #include <thread>
 
@@ -15,6 +16,7 @@ namespace {
 // marks keep busy at once with some cores to spare, since every reader's
 // decoder holds its own pictures.
 constexpr unsigned maxreaders = 8;
+static_assert(maxreaders <= 32, "a bit of idle_ per reader");
 // A reader's codec threads: pictures come one at a time between main-loop
 // ticks, and two threads keep them quick without taking cores from playback.
 constexpr int codecthreads = 2;
@@ -85,8 +87,8 @@ thumbnailqueue::thumbnailqueue(std::shared_ptr<wakeup> mainwake) : mainwake_(std
 void thumbnailqueue::ask(job j)
 {
     jobs_.put(std::move(j));
-    for (auto& w : wakes_)
-        w->wake();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    wakeidle();
 }
 
 void thumbnailqueue::stop()
@@ -96,24 +98,51 @@ void thumbnailqueue::stop()
         w->wake();
 }
 
+bool thumbnailqueue::wakeidle()
+{
+    uint32_t bits = idle_.load();
+    while (bits != 0) {
+        const uint32_t lowest = bits & (~bits + 1);
+        if (idle_.compare_exchange_weak(bits, bits & ~lowest)) {
+            wakes_[static_cast<size_t>(std::countr_zero(lowest))]->wake();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<thumbnailqueue::job> thumbnailqueue::take(bool& more)
+{
+    std::lock_guard hold(takelock_);
+    for (job& put : jobs_.take())
+        taken_.push_back(std::move(put));
+    std::optional<job> j;
+    if (!taken_.empty()) {
+        j = std::move(taken_.front());
+        taken_.pop_front();
+    }
+    more = !taken_.empty();
+    return j;
+}
+
 std::optional<thumbnailqueue::job> thumbnailqueue::nextjob(int reader,
                                                            std::optional<std::chrono::steady_clock::time_point> deadline)
 {
+    const uint32_t me = 1u << reader;
     for (;;) {
         if (stopped_)
             return std::nullopt;
-        {
-            std::lock_guard hold(takelock_);
-            for (job& j : jobs_.take())
-                taken_.push_back(std::move(j));
-            if (!taken_.empty()) {
-                job j = std::move(taken_.front());
-                taken_.pop_front();
-                return j;
-            }
+        idle_.fetch_or(me);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        bool more = false;
+        std::optional<job> j = take(more);
+        if (j || (deadline && std::chrono::steady_clock::now() >= *deadline)) {
+            idle_.fetch_and(~me);
+            // Another reader for the questions still waiting.
+            if (more)
+                wakeidle();
+            return j;
         }
-        if (deadline && std::chrono::steady_clock::now() >= *deadline)
-            return std::nullopt;
         wakes_[static_cast<size_t>(reader)]->wait(deadline);
     }
 }

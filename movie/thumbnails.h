@@ -55,7 +55,8 @@ public:
     explicit thumbnailqueue(std::shared_ptr<wakeup> mainwake);
 
     // The main thread's side.
-    // Wakes every reader: whichever is idle takes the question.
+    // Wakes one idle reader; when every reader is busy, the first to finish
+    // takes the question.
     void ask(job j);
     std::vector<answer> takeanswers() { return answers_.take(); }
     // Drops every question not yet answered; the readers end.
@@ -72,9 +73,20 @@ public:
     const std::atomic<bool>& stopped() const { return stopped_; }
 
 private:
+    // The oldest question, when there is one; `more` tells whether others
+    // wait behind it.
+    std::optional<job> take(bool& more);
+    // Wakes one reader that sleeps or is about to; false when all are busy.
+    bool wakeidle();
+
     const std::shared_ptr<wakeup> mainwake_;
     std::vector<std::unique_ptr<wakeup>> wakes_;  // one per reader, each its only sleeper
     std::atomic<bool> stopped_{false};
+    // A bit per reader that sleeps or is about to. A reader sets its bit
+    // before it looks for a question and the main thread puts a question
+    // before it looks for a bit, so a question never waits while a reader
+    // sleeps. Whoever clears a bit wakes that reader.
+    std::atomic<uint32_t> idle_{0};
     handoff<job> jobs_;
     handoff<answer> answers_;
 
