@@ -239,11 +239,17 @@ void mark::gomark()
     strip.setselected(tag);
 }
 
+// "Mark" turns into "Locate" in one drawing: a refresh locks a mark on
+// every main-loop tick.
 void mark::setlocked(bool locked)
 {
     klock.setlit(locked);
-    kmark.setlit(!locked);
-    kmark.setcaption(locked ? "Locate" : "Mark");
+    const std::string caption = locked ? "Locate" : "Mark";
+    if (kmark.lit == !locked && kmark.caption == caption)
+        return;
+    kmark.lit = !locked;
+    kmark.caption = caption;
+    kmark.redraw();
 }
 
 // The typed time goes to the cue the mark showed when it was clicked, and
