@@ -58,27 +58,24 @@ cuestrip::cuestrip()
     // The opening shows the window, and the layout hides it again for mode 0.
     setvisibleoncreate(false);
 
-    auto addmark = [this](int k) {
-        marks[static_cast<size_t>(k)] = new mark(*this, this);
-        marks[static_cast<size_t>(k)]->move(0, 0);
+    // All on one row as designed; the layout gives them their places.
+    auto addmark = [this](size_t k) {
+        marks[k] = new mark(*this, this);
+        marks[k]->resize(k == 0 ? 210 : 209, 81);
     };
-    for (int k = 0; k < 7; ++k)
+    for (size_t k = 0; k < 7; ++k)
         addmark(k);
     prevo = new bevelbutton(this, "<", 0, 0, 20, 20);
     nexto = new bevelbutton(this, ">", 40, 0, 20, 20);
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setGeometry(0, 24, 60, 16);
     Slider1->setRange(0, lastpage);
-    Slider1->setValue(0);
     Slider1->setSingleStep(1);
     Slider1->setPageStep(20);
     Slider1->setTracking(false);
     Slider1->setFocusPolicy(Qt::NoFocus);
-    for (int k = 7; k < markcount; ++k)
+    for (size_t k = 7; k < marks.size(); ++k)
         addmark(k);
-    marks[0]->resize(210, 81);
-    for (int k = 1; k < markcount; ++k)
-        marks[static_cast<size_t>(k)]->resize(209, 81);
 
     prevo->Action = [this] { prevo_Action(); };
     nexto->Action = [this] { nexto_Action(); };
