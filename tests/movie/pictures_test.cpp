@@ -44,6 +44,7 @@ TEST(Pictures, ADroppedRequestIsNeverAnswered)
     requests[3].reset();
     ASSERT_TRUE(waitfor([&] { return answered.size() == 2; }));
     waitfor([] { return false; }, std::chrono::milliseconds(200));
+    std::sort(answered.begin(), answered.end());  // in whatever order the readers finish
     EXPECT_EQ(answered, (std::vector<int>{10, 30}));
 }
 
