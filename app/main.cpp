@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/app.h"
+#include "app/engineloader.h"
 
 int main(int, char** argv)
 {
@@ -11,6 +12,6 @@ int main(int, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     int qtargc = 1;
     QApplication qt(qtargc, argv);
-    vidrex::App app;
+    vidrex::App app({}, vidrex::movieengine());
     return app.exec();
 }
