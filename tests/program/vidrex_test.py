@@ -6,7 +6,8 @@ the windows stand where they were put and the recent-file list reopens the
 clip.
 
 The program keeps its settings beside itself, so each test runs a link to it
-(or a copy) in a folder of its own."""
+(or a copy) in a folder of its own, with its movie engine
+($VIDREX_MOVIE_ENGINE), which it loads from beside itself."""
 
 import os
 import shutil
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Image, XSession  # noqa: E402
 
 PROGRAM = os.path.abspath(os.environ.get('VIDREX_PROGRAM', ''))
+ENGINE = os.path.abspath(os.environ.get('VIDREX_MOVIE_ENGINE', ''))
 # How far a shown colour may stray from the decoded frame's, per channel:
 # the two convert the clip's YUV to RGB each in their own way.
 TOLERANCE = 40
@@ -71,15 +73,18 @@ def shows_frame(shot, area, frame):
 class Vidrex(unittest.TestCase):
     def setUp(self):
         self.assertTrue(os.access(PROGRAM, os.X_OK), f'no program at VIDREX_PROGRAM={PROGRAM!r}')
+        self.assertTrue(os.path.isfile(ENGINE), f'no movie engine at VIDREX_MOVIE_ENGINE={ENGINE!r}')
         work = tempfile.TemporaryDirectory(prefix='vidrex-program-')
         self.addCleanup(work.cleanup)
         self.folder = os.path.join(work.name, 'program')
         os.mkdir(self.folder)
-        self.program = os.path.join(self.folder, 'vidrex')
-        try:
-            os.link(PROGRAM, self.program)
-        except OSError:
-            shutil.copy2(PROGRAM, self.program)
+        for part in (PROGRAM, ENGINE):
+            placed = os.path.join(self.folder, os.path.basename(part))
+            try:
+                os.link(part, placed)
+            except OSError:
+                shutil.copy2(part, placed)
+        self.program = os.path.join(self.folder, os.path.basename(PROGRAM))
         self.clip = os.path.join(work.name, 'movies', 'clip.mov')
         os.mkdir(os.path.dirname(self.clip))
         self.frame = make_clip(self.clip)
