@@ -35,7 +35,8 @@ public:
 
     ~main() override;
 
-    // The player's place on screen, and the player.
+    // Made in this order: the player's place on screen, the main loop with
+    // the player, the player's name.
     playerwidget* const screen;
 
 private:

@@ -15,13 +15,13 @@ namespace {
 
 // The SC menu's items by index, as command codes; index 7 has no item.
 constexpr std::array<int32_t, 8> sccommands = {
-    cmd::playstop,     // "Play/Stop"
-    cmd::frameforward, // "Frame +"
-    cmd::framebackward,// "Frame -"
-    cmd::secondon,     // "Second +"
-    cmd::secondback,   // "Second -"
-    cmd::tensecondson, // "10 Sec +"
-    cmd::tensecondsback, // "10 Sec -"
+    cmd::playstop,        // "Play/Stop"
+    cmd::frameforward,    // "Frame +"
+    cmd::framebackward,   // "Frame -"
+    cmd::secondon,        // "Second +"
+    cmd::secondback,      // "Second -"
+    cmd::tensecondson,    // "10 Sec +"
+    cmd::tensecondsback,  // "10 Sec -"
     cmd::localzero,
 };
 
