@@ -298,6 +298,7 @@ int main(int argc, char** argv)
     std::printf("open_requests: %.0f\n", figures.count("requests") ? figures.at("requests") : 0);
     std::printf("open_reply_p99_us: %.1f\n", figures.count("reply_p99_us") ? figures.at("reply_p99_us") : 0);
     std::printf("open_reply_max_us: %.1f\n", replymax);
+    std::printf("open_echo_p99_us: %.1f\n", figures.count("echo_p99_us") ? figures.at("echo_p99_us") : 0);
     std::printf("open_echo_max_us: %.1f\n", echomax);
     std::printf("open_reply_max_ratio_to_echo: %.2f\n", echomax > 0 ? replymax / echomax : 0);
     std::printf("open_replies_over_9ms: %.0f\n", figures.count("replies_over_9ms") ? figures.at("replies_over_9ms") : 0);
