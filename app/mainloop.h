@@ -13,10 +13,10 @@
 //     them.
 //
 // It is the Transport window's neighbours and the player's host. The parts
-// of those that need windows not built yet (the main window's title, size
-// and file opening, the cue file, the movie-details window, the traffic
-// monitor, the menu bar, the application's quit) do nothing here: they are
-// the seams the application shell fills in, and tests record them.
+// of those that reach other windows (the main window's title, size and file
+// opening, the cue file, the movie-details window, the traffic monitor, the
+// menu bar, the application's quit) do nothing here: the main window fills
+// them in (app/mainwindow.cpp), and tests record them.
 //
 //   mainloop heart(playerview);         // installed as the Transport's neighbours
 //   heart.dkplayer.Event_Open();        // once the configuration is loaded

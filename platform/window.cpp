@@ -144,8 +144,9 @@ void window::setresizable(bool r)
     }
 }
 
-void window::setframe(windowframe frame, frameboxes boxes)
+void window::setframe(windowframe frame, frameboxes b)
 {
+    boxes = b;
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     switch (frame) {
     case windowframe::document:
@@ -161,11 +162,11 @@ void window::setframe(windowframe frame, frameboxes boxes)
         flags |= Qt::Tool | Qt::WindowStaysOnTopHint;
         break;
     }
-    if (boxes.close)
+    if (b.close)
         flags |= Qt::WindowCloseButtonHint;
-    if (boxes.minimise)
+    if (b.minimise)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (boxes.zoom)
+    if (b.zoom)
         flags |= Qt::WindowMaximizeButtonHint;
     // New flags hide a shown window; show it again.
     const bool shown = isVisible();

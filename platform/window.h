@@ -100,6 +100,8 @@ public:
 
     // Layout settings. A new frame kind on a shown window shows it again.
     void setframe(windowframe frame, frameboxes boxes);
+    // Another frame kind, with the boxes the window has.
+    void setframe(windowframe frame) { setframe(frame, boxes); }
     // A window that is not resizable keeps its size against the user; code
     // still sets it.
     void setresizable(bool r);
@@ -143,6 +145,7 @@ private:
     bool opened = false;  // moves and resizes count once it is
     bool closed = false;
     bool resizable = true;
+    frameboxes boxes;
     bool visibleoncreate = true;
 };
 

@@ -80,8 +80,8 @@ bool dkmovieplayer::takeopened(const std::string& path, openedfile file)
     host.setmaintitle(title);
     host.setdetailstitle(title);
     playfps_ = ffps_;
-    resetplayer();
     updsize();
+    resetplayer();
     // The new movie's frame duration, so that a locate arriving before the
     // first poll already lands on its frame.
     updfrmcount();

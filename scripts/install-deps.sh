@@ -10,7 +10,7 @@ qt6-base-dev
 libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 ffmpeg
 libsdl2-dev
-libgtest-dev libgmock-dev libbenchmark-dev
+libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
 fonts-dejavu-core fonts-dejavu-extra fontconfig
 python3 xvfb xdotool imagemagick x11-utils x11-xserver-utils
 "

@@ -1,12 +1,13 @@
 // The edit controller of the reply-latency benchmark: a process of its own,
 // as a real controller is a machine of its own at the far end of the cable.
 //
-//   serial_controller <descriptor of the deck line's far end> <seconds> [record file]
+//   serial_controller <descriptor of the deck line's far end> <seconds> [record file] [--polls-only]
 //
 // Every frame period (40 ms at 25 frames per second) it asks the deck for
 // its CURRENT TIME and its STATUS, as an edit controller does, and once a
 // second or so a transport command goes in between: cue up to the start,
-// play, variable play at play speed, play. Each request waits for its reply
+// play, variable play at play speed, play. With --polls-only it only asks,
+// as a controller watching a deck that someone else drives. Each request waits for its reply
 // before the next goes out. Right after each deck request the same bytes go
 // to a bare echo responder, a process of its own on a pseudo-terminal of its
 // own, so that both sets of figures come from the same moments of the run.
@@ -126,7 +127,7 @@ struct echoprocess {
     }
 };
 
-int run(int deck, int seconds, FILE* record)
+int run(int deck, int seconds, FILE* record, bool pollsonly)
 {
     // A real controller is a machine of its own: its own waits for a
     // processor would blur both sets of figures towards each other.
@@ -181,7 +182,7 @@ int run(int deck, int seconds, FILE* record)
         echoround(currenttime, measured);
         exchange(statussense, measured, nullptr);
         echoround(statussense, measured);
-        if (const request* command = transportcommand(frame))
+        if (const request* command = pollsonly ? nullptr : transportcommand(frame))
             exchange(*command, measured, &transports);
 
         // The next period starts on the schedule, however long this one took.
@@ -227,13 +228,16 @@ int run(int deck, int seconds, FILE* record)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s <descriptor of the deck line's far end> <seconds> [record file]\n", argv[0]);
+    const bool pollsonly = argc > 3 && std::string(argv[argc - 1]) == "--polls-only";
+    const int args = argc - (pollsonly ? 1 : 0);
+    if (args != 3 && args != 4) {
+        std::fprintf(stderr, "usage: %s <descriptor of the deck line's far end> <seconds> [record file] [--polls-only]\n",
+                     argv[0]);
         return 2;
     }
     try {
-        FILE* record = argc == 4 ? std::fopen(argv[3], "w") : nullptr;
-        const int status = vidrex::bench::run(std::atoi(argv[1]), std::atoi(argv[2]), record);
+        FILE* record = args == 4 ? std::fopen(argv[3], "w") : nullptr;
+        const int status = vidrex::bench::run(std::atoi(argv[1]), std::atoi(argv[2]), record, pollsonly);
         if (record)
             std::fclose(record);
         return status;

@@ -353,6 +353,13 @@ class XSession:
             values[key] = int(value)
         return values['X'], values['Y'], values['WIDTH'], values['HEIGHT']
 
+    def move(self, window, left, top):
+        """Moves the window as a person dragging it does, and waits until it
+        stands there."""
+        self._run(['xdotool', 'windowmove', str(window), str(left), str(top)])
+        self.wait_until(lambda: self.geometry(window)[:2] == (left, top),
+                        lambda: f'window {window} at ({left}, {top}); it is at {self.geometry(window)[:2]}')
+
     # --- the keyboard ---
 
     def focus(self, window):

@@ -1,0 +1,8 @@
+// The movie engine as a module of its own, which the program loads while it
+// starts (app/engineloader.h): FFmpeg's libraries come with it.
+#include "movie/movie.h"
+
+extern "C" __attribute__((visibility("default"))) decltype(&vidrex::openmovie) vidrexopenmovie()
+{
+    return &vidrex::openmovie;
+}

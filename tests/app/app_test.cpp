@@ -1,0 +1,329 @@
+// The application object: start-up in its order with the settings read
+// before any window reads one, the handler table, the quit in its order,
+// and the menu commands that show windows, report the screens or drive the
+// player, from the menus and from their keys.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QTest>
+
+#include "tests/app/shellrig.h"
+#include "tests/support/pseudoterminal.h"
+#include "platform/messages.h"
+#include "platform/serialdevices.h"
+
+namespace vidrex {
+namespace {
+
+using Startup = shellrig;
+
+// What the settings hold decides what start-up makes of them; each case
+// starts the program afresh.
+TEST_F(Startup, EveryWindowAndControlOpensWithTheSettingsLoaded)
+{
+    config::putconfig("main_left", 120);
+    config::putconfig("main_top", 80);
+    config::putconfig("main_width", 700);
+    config::putconfig("main_height", 500);
+    config::putconfig("mainwindow", 1);
+    config::putconfig("windspeed", 7);
+    config::putconfig("Tportsize", 2);
+    config::putconfig("cuetrip_shape", 2);
+    config::putconfig("file0", "/movies/take one.mov");
+    config::putconfig("file1", "movies/relative.mov");  // no absolute path: no entry
+    config::putconfig("file2", "/m");                   // two characters: no entry
+    config::putconfig("file3", "/movies/take one.mov");
+    config::putconfig("file4", "/a&b.mov");
+    start([this](shellparts& p) {
+        p.enableport = [this] { note(Transport::exists() ? "enableport after Transport" : "enableport"); };
+    });
+
+    EXPECT_EQ(app->lastfile(0)->text(), "take one.mov");
+    EXPECT_EQ(app->lastfile(1)->text(), "");
+    EXPECT_EQ(app->lastfile(2)->text(), "");
+    EXPECT_EQ(app->lastfile(3)->text(), "take one.mov") << "no check for duplicates";
+    EXPECT_EQ(app->lastfile(4)->text(), "a&&b.mov") << "an & in a name is no mnemonic";
+
+    auto w = mainwin();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->title(), "Vidrex");
+    EXPECT_EQ(QRect(w->left(), w->top(), w->width(), w->height()), QRect(120, 80, 700, 500));
+    EXPECT_EQ(w->mainwindow, 1);
+    EXPECT_EQ(player().windspeed(), 7) << "the player's opening read the settings";
+    EXPECT_EQ(w->screen->geometry(), QRect(0, 0, 700, 500)) << "the player fills the window below the bar";
+
+    EXPECT_EQ(parts, (std::vector<std::string>{"showcuestrip", "enableport"}));
+    ASSERT_TRUE(Transport::exists()) << "made and sized last";
+    auto t = Transport::touch();
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->width(), 364);
+    EXPECT_TRUE(w->loop().Timer1.isActive());
+    EXPECT_EQ(w->loop().Timer1.interval(), mainloop::tickms);
+}
+
+TEST_F(Startup, AFirstRunHasTheLaidOutWindowAndNoRecentFiles)
+{
+    start();
+    for (int32_t i = 0; i < App::recentcount; ++i) {
+        EXPECT_EQ(app->lastfile(i)->text(), "") << i;
+        EXPECT_TRUE(app->lastfile(i)->isEnabled()) << i;
+    }
+    auto w = mainwin();
+    EXPECT_EQ(w->width(), 611);
+    EXPECT_EQ(w->height(), 549);
+    EXPECT_EQ(w->mainwindow, -1);
+    EXPECT_EQ(parts, (std::vector<std::string>{"enableport"})) << "no cue strip";
+    EXPECT_TRUE(Transport::touch()->isVisible());
+    EXPECT_EQ(Transport::touch()->width(), 190);
+}
+
+TEST_F(Startup, TheCueStripShowsForAnyStoredShapeButZero)
+{
+    struct shape {
+        std::optional<std::string> stored;
+        bool shown;
+    };
+    for (const shape& s : {shape{std::nullopt, false}, shape{"0", false}, shape{"2", true}, shape{"-1", true}}) {
+        SCOPED_TRACE(s.stored.value_or("absent"));
+        if (s.stored)
+            config::putconfig("cuetrip_shape", *s.stored);
+        parts.clear();
+        start();
+        EXPECT_EQ(std::count(parts.begin(), parts.end(), "showcuestrip"), s.shown ? 1 : 0);
+        app.reset();
+    }
+}
+
+// The main window and the Transport window carry the one menu bar: an item
+// changed through the application object shows in both.
+TEST_F(Startup, OneMenuBarInTheMainAndTheTransportWindow)
+{
+    config::putconfig("file0", "/movies/a.mov");
+    start();
+    auto* mainbar = mainwin()->findChild<QMenuBar*>();
+    auto* transportbar = Transport::touch()->findChild<QMenuBar*>();
+    ASSERT_NE(mainbar, nullptr);
+    ASSERT_NE(transportbar, nullptr);
+    auto fileitems = [](QMenuBar* bar) { return bar->actions().value(0)->menu()->actions(); };
+    EXPECT_EQ(fileitems(mainbar), fileitems(transportbar));
+    EXPECT_TRUE(fileitems(mainbar).contains(app->lastfile(0)));
+    EXPECT_EQ(app->lastfile(0)->text(), "a.mov");
+}
+
+using MenuTable = shellrig;
+
+TEST_F(MenuTable, TheShellsHandlersByItemNameThenThoseOfItsNeighbours)
+{
+    start();
+    EXPECT_EQ(app->handlers().names(),
+              (std::vector<std::string>{"Fileopen", "viewScreenInformation", "viewTransportControl",
+                                        "viewfileinformation", "viewTrackArm", "viewpicture", "lastfile", "keysc",
+                                        "GotoLocalZero", "globalview", "FileQuit", "scnext"}));
+    app->menubar().item("scnext")->trigger();
+    EXPECT_EQ(parts.back(), "scnext");
+    // Items whose windows come later exist and do nothing.
+    for (const char* name : {"TimecodePresetValue", "insfactory", "GoQ", "scprev", "deletesc", "viewUSBMonitor",
+                             "viewpreferences"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(app->menubar().item(name), nullptr);
+        app->menubar().item(name)->trigger();
+        EXPECT_FALSE(choose(name));
+    }
+}
+
+// The SC menu's commands from a movie stopped at frame 1000, local zero at 40.
+TEST_F(MenuTable, TheScKeysDriveThePlayer)
+{
+    struct sc {
+        int32_t index;
+        int32_t frame;    // where the movie is afterwards
+        int32_t state;    // the player's state afterwards
+        int32_t delayed;  // the command it plays once cued
+    };
+    const sc table[] = {
+        {0, 1000, cmd::play, cmd::none},         {1, 1001, cmd::stop, cmd::none},
+        {2, 999, cmd::stop, cmd::none},          {3, 1025, cmd::stop, cmd::none},
+        {4, 975, cmd::stop, cmd::none},          {5, 1250, cmd::stop, cmd::play},
+        {6, 750, cmd::stop, cmd::play},          {7, 40, cmd::stop, cmd::none},
+    };
+    start();
+    for (const sc& c : table) {
+        SCOPED_TRACE(c.index);
+        auto m = openscene();
+        m->now = 1000 * unitsperframe;
+        player().qtpoll();
+        dkutil::frmoffset = 40;
+        EXPECT_TRUE(choose("keysc", c.index));
+        EXPECT_EQ(m->now, c.frame * unitsperframe);
+        EXPECT_EQ(player().qttally(), c.state);
+        EXPECT_EQ(player().delaycmd(), c.delayed);
+    }
+    auto m = openscene();
+    m->calls.clear();
+    for (int32_t outside : {8, -1})
+        EXPECT_FALSE(choose("keysc", outside));
+    EXPECT_TRUE(m->calls.empty());
+}
+
+// The bare keys act in the main window and in the Transport window alike,
+// as do the Ctrl keys.
+TEST_F(MenuTable, KeysReachTheirCommandsFromBothWindows)
+{
+    start();
+    auto m = openscene();
+    m->now = 1000 * unitsperframe;
+    player().qtpoll();
+    dkutil::frmoffset = 40;
+    struct press {
+        bool inmain;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int32_t frame;
+    };
+    const press presses[] = {
+        {true, Qt::Key_Right, {}, 1001},     {false, Qt::Key_Right, {}, 1002}, {true, Qt::Key_Down, {}, 977},
+        {false, Qt::Key_PageUp, {}, 1227},   {true, Qt::Key_Z, {}, 40},        {false, Qt::Key_Left, {}, 39},
+    };
+    for (const press& p : presses) {
+        SCOPED_TRACE(p.frame);
+        QWidget* w = p.inmain ? static_cast<QWidget*>(mainwin().get()) : Transport::touch().get();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, p.key, p.modifiers);
+        player().qtpoll();
+        EXPECT_EQ(m->now, p.frame * unitsperframe);
+    }
+    QTest::keyClick(mainwin().get(), Qt::Key_Space);
+    EXPECT_EQ(player().qttally(), cmd::play);
+
+    Transport::touch()->hide();
+    mainwin()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainwin().get()));
+    QTest::keyClick(mainwin().get(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(Transport::touch()->isVisible()) << "Transport Control";
+    QTest::keyClick(mainwin().get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(app->viewTrackArm()->isChecked()) << "Track Arm";
+}
+
+// The quit stops the line before any window closes, closes the windows in
+// its order, and the program ends with 0 once the settings are in the file.
+TEST_F(MenuTable, QuitInItsOrder)
+{
+    pseudoterminal line;
+    setserialdevicelister([device = line.device()] { return std::vector<std::string>{device}; });
+    std::vector<std::string> seen;
+    std::shared_ptr<Transport> t;
+    auto look = [&](const std::string& when) {
+        seen.push_back(when + (t->serialthread1.running() ? " receiving" : "") + (t->Seriala.isopen() ? " open" : "") +
+                       (main::exists() ? " main" : "") + (keybd::exists() ? " keypad" : ""));
+    };
+    start([&](shellparts& p) {
+        p.closecuestrip = [&] { look("cue strip"); };
+        p.closepreferences = [&] { look("preferences"); };
+    });
+    t = Transport::touch();
+    t->Seriala.setdevice(0);
+    ASSERT_TRUE(rununtil([&] { return t->Seriala.isopen(); }));
+    keybd::touch();
+    look("before");
+    config::putconfig("lastsaid", "bye");
+
+    QTimer::singleShot(0, [&] { app->menubar().item("FileQuit")->trigger(); });
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"before receiving open main keypad", "cue strip keypad", "preferences"}));
+    EXPECT_NE(settingsfile().find("lastsaid\nbye\n"), std::string::npos) << "saved before the program ends";
+    setserialdevicelister({});
+}
+
+// Closing the main window or the Transport window ends the program too.
+TEST_F(MenuTable, ClosingTheMainOrTheTransportWindowEndsTheProgram)
+{
+    for (bool transport : {false, true}) {
+        SCOPED_TRACE(transport ? "Transport" : "main");
+        start();
+        QTimer::singleShot(0, [&] {
+            if (transport)
+                Transport::touch()->close();
+            else
+                mainwin()->close();
+        });
+        EXPECT_EQ(app->exec(), 0);
+        app.reset();
+    }
+}
+
+using Commands = shellrig;
+
+TEST_F(Commands, ScreenInformationReportsEveryScreen)
+{
+    fakescreens two{{{{0, 0, 1440, 900}, {0, 22, 1440, 878}}, {{1440, -100, 1280, 1024}, {1440, -100, 1280, 1024}}}};
+    start();
+    messagerecorder shown;
+    EXPECT_TRUE(choose("viewScreenInformation"));
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0],
+              "Screen 0 Information\nLeft=0, 0\nWidth=1440, 1440\nTop=0, 22\nHeight=900, 878\n\n"
+              "Screen 1 Information\nLeft=1440, 1440\nWidth=1280, 1280\nTop=-100, -100\nHeight=1024, 1024\n\n");
+}
+
+// Track Arm sets the width only: a hidden Transport window stays hidden,
+// and nothing is stored.
+TEST_F(Commands, TrackArmTogglesItsMarkAndTheTransportWidth)
+{
+    config::putconfig("Tportsize", 0);
+    start();
+    auto t = Transport::touch();
+    ASSERT_FALSE(t->isVisible());
+    EXPECT_FALSE(app->viewTrackArm()->isChecked());
+    EXPECT_TRUE(choose("viewTrackArm"));
+    EXPECT_TRUE(app->viewTrackArm()->isChecked());
+    EXPECT_EQ(t->width(), 650);
+    EXPECT_TRUE(choose("viewTrackArm"));
+    EXPECT_FALSE(app->viewTrackArm()->isChecked());
+    EXPECT_EQ(t->width(), 365);
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_EQ(config::getint("Tportsize"), 0);
+
+    EXPECT_TRUE(choose("viewTransportControl"));
+    EXPECT_TRUE(t->isVisible());
+}
+
+TEST_F(Commands, GlobalviewFloatsTheTransportWindowAboveEveryOther)
+{
+    start();
+    auto t = Transport::touch();
+    ASSERT_FALSE(t->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(choose("globalview"));
+    EXPECT_TRUE(t->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(t->windowFlags() & Qt::WindowCloseButtonHint) << "its boxes kept";
+    EXPECT_TRUE(t->isVisible());
+}
+
+TEST_F(Commands, PictureShowsTheMainWindowAndGotoLocalZeroLocates)
+{
+    start();
+    auto m = openscene();
+    dkutil::frmoffset = 40;
+    mainwin()->hide();
+    EXPECT_TRUE(choose("viewpicture"));
+    EXPECT_TRUE(mainwin()->isVisible());
+    EXPECT_TRUE(choose("GotoLocalZero"));
+    EXPECT_EQ(m->now, 40 * unitsperframe);
+    EXPECT_EQ(player().gotof(), gotostate::seeking);
+}
+
+// Without a movie ever opened the details window is made for the summary,
+// under the title it was laid out with.
+TEST_F(Commands, MovieInformationShowsTheSummary)
+{
+    start();
+    EXPECT_FALSE(dkmsg::exists());
+    EXPECT_TRUE(choose("viewfileinformation"));
+    auto d = dkmsg::touch();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->title(), "Untitled");
+    EXPECT_EQ(d->msg->text(), "Vidrex movie Details\n\nNo Movie Found");
+}
+
+}  // namespace
+}  // namespace vidrex

@@ -1,0 +1,204 @@
+// The main window: opening movies (and what a file that does not open
+// leaves alone), the drops it takes, its place and size kept, the main loop
+// it runs with the cue strip's countdown, and the details window the
+// openings feed.
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include "tests/app/shellrig.h"
+
+namespace vidrex {
+namespace {
+
+using MainWindow = shellrig;
+
+TEST_F(MainWindow, AnOpenedMovieBecomesTheMovieFileAndItsCueFileIsRead)
+{
+    start();
+    parts.clear();
+    opener.atonce = false;
+    auto m = fakemovie::uniform(50000, unitsperframe, 3000);
+    mainwin()->openqtfile("/movies/clip.mov");
+    EXPECT_EQ(mainwin()->moviefile, std::nullopt) << "not before the movie has opened";
+    EXPECT_TRUE(parts.empty());
+
+    ASSERT_TRUE(opener.answer({m, m->tracks()}));
+    EXPECT_EQ(player().dkmovie(), m);
+    EXPECT_EQ(mainwin()->moviefile, "/movies/clip.mov");
+    EXPECT_EQ(parts, (std::vector<std::string>{"opentcfile"}));
+    EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
+    EXPECT_EQ(dkmsg::touch()->title(), "clip.mov 25fps");
+    EXPECT_TRUE(dkmsg::touch()->isVisible()) << "made by the movie's report";
+}
+
+// A file that does not open leaves the movie, its file, its points, the
+// preset and the cues as they were; only the report shows what was found.
+TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
+{
+    struct failure {
+        const char* what;
+        std::optional<std::vector<trackinfo>> tracks;
+        std::string report;
+    };
+    const failure failures[] = {
+        {"no media file", std::nullopt, ""},
+        {"no movie", std::vector<trackinfo>{{.mediatype = "soun", .codec = "lpcm"}},
+         "Track 1: soun\nSound Compressor: lpcm 6C 70 63 6D \nSample Rate: 0\nSample Size: 0\nStereo: False\n\n"},
+    };
+    start();
+    auto m = openscene();
+    player().qtcmdtc(cmd::setin, 100);
+    player().qtcmdtc(cmd::setout, 200);
+    dkutil::tczero = 90000;
+    dkutil::frmoffset = 10;
+    for (const failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        parts.clear();
+        opener.next = {nullptr, f.tracks};
+        mainwin()->openqtfile("/movies/broken.mov");
+        EXPECT_EQ(player().dkmovie(), m);
+        EXPECT_EQ(mainwin()->moviefile, "/movies/clip.mov");
+        EXPECT_EQ(player().inpoint(), 100);
+        EXPECT_EQ(player().outpoint(), 200);
+        EXPECT_EQ(dkutil::tczero, 90000);
+        EXPECT_EQ(dkutil::frmoffset, 10);
+        EXPECT_TRUE(parts.empty()) << "no cue file read or written";
+        EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
+        EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), f.report);
+    }
+}
+
+// A newer open abandons one still under way: only the newer file counts.
+TEST_F(MainWindow, OnlyTheNewestOfTwoOpeningsCounts)
+{
+    start();
+    parts.clear();
+    opener.atonce = false;
+    mainwin()->openqtfile("/movies/first.mov");
+    mainwin()->openqtfile("/movies/second.mov");
+    auto first = fakemovie::uniform(50000, unitsperframe, 10);
+    auto second = fakemovie::uniform(50000, unitsperframe, 10);
+    EXPECT_FALSE(opener.answer({first, first->tracks()}));
+    EXPECT_TRUE(opener.answer({second, second->tracks()}));
+    EXPECT_EQ(player().dkmovie(), second);
+    EXPECT_EQ(mainwin()->moviefile, "/movies/second.mov");
+    EXPECT_EQ(parts, (std::vector<std::string>{"opentcfile"}));
+}
+
+// A drag as the window system delivers it to a widget: entering, then the
+// drop where it was accepted.
+void drag(QWidget* target, const QList<QUrl>& urls, const QString& text = {})
+{
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// The window, the player and its picture take the same drops: the first
+// item only, a local file of "video/quicktime" only.
+TEST_F(MainWindow, DropsOpenTheFirstItemWhenItIsAQuickTimeFile)
+{
+    struct dropcase {
+        const char* what;
+        QList<QUrl> urls;
+        QString text;
+        std::vector<std::string> opened;
+    };
+    auto file = [](const char* path) { return QUrl::fromLocalFile(path); };
+    const dropcase cases[] = {
+        {"a movie", {file("/movies/a.mov")}, {}, {"/movies/a.mov"}},
+        {"its extension in capitals", {file("/movies/A.MOV")}, {}, {"/movies/A.MOV"}},
+        {"two movies", {file("/movies/a.qt"), file("/movies/b.mov")}, {}, {"/movies/a.qt"}},
+        {"an MPEG file", {file("/movies/a.mpg")}, {}, {}},
+        {"an MPEG file before a movie", {file("/movies/a.mpg"), file("/movies/b.mov")}, {}, {}},
+        {"text", {}, "/movies/a.mov", {}},
+        {"a file elsewhere", {QUrl("https://example.com/a.mov")}, {}, {}},
+    };
+    start();
+    auto w = mainwin();
+    QWidget* targets[] = {w.get(), w->screen, &w->screen->MoviePlayer1()};
+    for (QWidget* target : targets) {
+        for (const dropcase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on a " + target->metaObject()->className());
+            opener.paths.clear();
+            drag(target, c.urls, c.text);
+            EXPECT_EQ(opener.paths, c.opened);
+        }
+    }
+}
+
+TEST_F(MainWindow, ItsPlaceAndSizeAreKeptAndThePlayerFillsIt)
+{
+    start();
+    auto w = mainwin();
+    w->setleft(300);
+    w->settop(200);
+    EXPECT_EQ(config::getint("main_left"), 300);
+    EXPECT_EQ(config::getint("main_top"), 200);
+    w->setwidth(800);
+    w->setheight(450);
+    EXPECT_EQ(config::getint("main_width"), 800);
+    EXPECT_EQ(config::getint("main_height"), 450);
+    EXPECT_EQ(w->screen->geometry(), QRect(0, 0, 800, 450));
+    EXPECT_EQ(w->screen->parentWidget(), w->controlarea());
+
+    app.reset();
+    settings.restart();
+    start();
+    EXPECT_EQ(QRect(mainwin()->left(), mainwin()->top(), mainwin()->width(), mainwin()->height()),
+              QRect(300, 200, 800, 450));
+}
+
+// Each poll of the main loop, from the timer or from a controller's position
+// request, takes the cue strip's countdown one step.
+TEST_F(MainWindow, TheMainLoopStepsTheCueStripsCountdown)
+{
+    start();
+    mainloop& loop = mainwin()->loop();
+    loop.waitload = 3;
+    mainwin()->xpoll();
+    mainwin()->mainpoll();
+    loop.Timer1_Action();  // slowed by the request: no poll
+    loop.Timer1_Action();
+    mainwin()->mainpoll();
+    EXPECT_EQ(strip, (std::vector<int32_t>{2, 1, 0}));
+    loop.waitload = 2;
+    ASSERT_TRUE(rununtil([&] { return strip.size() == 5; }));
+    EXPECT_EQ(strip, (std::vector<int32_t>{2, 1, 0, 1, 0})) << "the timer's own polls";
+}
+
+// The details window follows every opening: hidden, it takes the new report
+// without showing itself; "Movie information" shows it.
+TEST_F(MainWindow, TheDetailsWindowFollowsTheOpenings)
+{
+    start();
+    openscene("/movies/first.mov");
+    auto d = dkmsg::touch();
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->msg->text().toStdString(),
+              "Track 1: vide\nVideo Frame Rate: 25\nVideo Compression Type: 61 76 63 31 \n"
+              "Video Compression Quality: 0\nVideo Compression Depth: 0\nVideo Frame Duration: 2000\n\n");
+    d->BevelButton1->click();
+    openscene("/movies/second.mov");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->title(), "second.mov 25fps");
+    EXPECT_TRUE(choose("viewfileinformation"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->msg->text().left(22).toStdString(), "Vidrex movie Details\n\n");
+}
+
+}  // namespace
+}  // namespace vidrex

@@ -1,0 +1,133 @@
+"""The program itself ($VIDREX_PROGRAM), in a process of its own on a private
+X server, driven from outside as a person at the keyboard drives it: the
+windows put in place, File > open through the dialog opens a clip and its
+picture appears, Quit ends the program with exit code 0; at the next start
+the windows stand where they were put and the recent-file list reopens the
+clip.
+
+The program keeps its settings beside itself, so each test runs a link to it
+(or a copy) in a folder of its own, with its movie engine
+($VIDREX_MOVIE_ENGINE), which it loads from beside itself."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import Image, XSession  # noqa: E402
+
+PROGRAM = os.path.abspath(os.environ.get('VIDREX_PROGRAM', ''))
+ENGINE = os.path.abspath(os.environ.get('VIDREX_MOVIE_ENGINE', ''))
+# How far a shown colour may stray from the decoded frame's, per channel:
+# the two convert the clip's YUV to RGB each in their own way.
+TOLERANCE = 40
+# Where a person puts the windows: apart, so that none hides another's
+# picture.
+MAIN_PLACE = (700, 100)
+TRANSPORT_PLACE = (40, 700)
+
+
+def make_clip(path):
+    """Two seconds of 320 x 240 H.264 in four coloured quarters, and its
+    first frame as ffmpeg decodes it."""
+    quarters = ';'.join(f'color=c={c}:s=160x120:r=25:d=2[{n}]'
+                        for n, c in zip('abcd', ['red', '0x00FF00', 'blue', 'yellow']))
+    graph = quarters + ';[a][b]hstack[t];[c][d]hstack[u];[t][u]vstack,format=yuv420p[v]'
+    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-y', '-filter_complex', graph, '-map', '[v]',
+                    '-c:v', 'libx264', '-preset', 'veryfast', path], check=True, timeout=120)
+    frame = subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-i', path, '-frames:v', '1',
+                            '-f', 'image2pipe', '-c:v', 'ppm', '-'], check=True, capture_output=True, timeout=120)
+    return Image.from_ppm(frame.stdout)
+
+
+def close(a, b):
+    return all(abs(((a >> s) & 0xFF) - ((b >> s) & 0xFF)) <= TOLERANCE for s in (0, 8, 16))
+
+
+def shows_frame(shot, area, frame):
+    """Whether the frame is shown within `area` (left, top, width, height) of
+    the screenshot, at any place and near its own size: its top-left
+    quarter found by colour, then a grid of points across the whole frame
+    compared with what the screen shows there."""
+    left, top, width, height = area
+    marker = frame.pixel(frame.width // 4, frame.height // 4)
+    found = [(x, y) for y in range(top, top + height, 2) for x in range(left, left + width, 2)
+             if close(shot.pixel(x, y), marker)]
+    if not found:
+        return False
+    x0, y0 = min(x for x, _ in found), min(y for _, y in found)
+    scale = (max(x for x, _ in found) - x0 + 2) / (frame.width / 2)
+    for fy in range(frame.height // 8, frame.height, frame.height // 4):
+        for fx in range(frame.width // 8, frame.width, frame.width // 4):
+            x, y = x0 + round(fx * scale), y0 + round(fy * scale)
+            if not (left <= x < left + width and top <= y < top + height):
+                return False
+            if not close(shot.pixel(x, y), frame.pixel(fx, fy)):
+                return False
+    return True
+
+
+class Vidrex(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(os.access(PROGRAM, os.X_OK), f'no program at VIDREX_PROGRAM={PROGRAM!r}')
+        self.assertTrue(os.path.isfile(ENGINE), f'no movie engine at VIDREX_MOVIE_ENGINE={ENGINE!r}')
+        work = tempfile.TemporaryDirectory(prefix='vidrex-program-')
+        self.addCleanup(work.cleanup)
+        self.folder = os.path.join(work.name, 'program')
+        os.mkdir(self.folder)
+        for part in (PROGRAM, ENGINE):
+            placed = os.path.join(self.folder, os.path.basename(part))
+            try:
+                os.link(part, placed)
+            except OSError:
+                shutil.copy2(part, placed)
+        self.program = os.path.join(self.folder, os.path.basename(PROGRAM))
+        self.clip = os.path.join(work.name, 'movies', 'clip.mov')
+        os.mkdir(os.path.dirname(self.clip))
+        self.frame = make_clip(self.clip)
+
+    def start(self, x):
+        program = x.start([self.program], cwd=self.folder)
+        main = x.find_window('Vidrex', pid=program.pid)
+        transport = x.find_window('Transport', pid=program.pid)
+        return program, main, transport
+
+    def wait_picture(self, x, main):
+        x.wait_until(lambda: shows_frame(x.screenshot(), x.geometry(main), self.frame),
+                     'the clip\'s first frame in the main window')
+
+    def quit(self, x, program, main):
+        x.key(main, 'ctrl+q')
+        self.assertEqual(program.wait_exit(), 0, program.output())
+
+    def test_open_a_clip_quit_and_find_it_all_again(self):
+        with XSession(name='vidrex') as x:
+            program, main, transport = self.start(x)
+            x.move(main, *MAIN_PLACE)
+            x.move(transport, *TRANSPORT_PLACE)
+            self.assertFalse(shows_frame(x.screenshot(), x.geometry(main), self.frame))
+
+            x.key(main, 'ctrl+o')
+            dialog = x.find_window('Open', pid=program.pid)
+            x.type(dialog, self.clip)
+            x.key(dialog, 'Return')
+            x.wait_gone('Open', pid=program.pid)
+            x.wait_title(main, 'clip.mov 25fps')
+            self.wait_picture(x, main)
+            self.quit(x, program, main)
+
+            program, main, transport = self.start(x)
+            self.assertEqual(x.geometry(main)[:2], MAIN_PLACE)
+            self.assertEqual(x.geometry(transport)[:2], TRANSPORT_PLACE)
+            # File, then the first recent file: below Quit and open.
+            x.key(main, 'alt+f', 'Down', 'Down', 'Return')
+            x.wait_title(main, 'clip.mov 25fps')
+            self.wait_picture(x, main)
+            self.quit(x, program, main)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
