@@ -12,7 +12,6 @@
 namespace vidrex {
 namespace {
 
-constexpr int border = 1;
 // A 1080p picture is 8 MB; a quarter of it copies in well under the time a
 // serial reply may wait.
 constexpr int bands = 4;
@@ -47,8 +46,7 @@ void movieview::setmovie(std::shared_ptr<movie> m)
         movie_->setpicturehook({});
     movie_ = std::move(m);
     if (movie_) {
-        QRect r = picturerect();
-        movie_->setpicturesize(r.width(), r.height());
+        movie_->setpicturesize(width(), height());
         if (QScreen* s = screen())
             movie_->setrefreshrate(s->refreshRate());
         movie_->setpicturehook([this] { newpicture(); });
@@ -56,26 +54,18 @@ void movieview::setmovie(std::shared_ptr<movie> m)
     update();
 }
 
-QRect movieview::picturerect() const
-{
-    return rect().adjusted(border, border, -border, -border);
-}
-
 void movieview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (movie_) {
-        QRect r = picturerect();
-        movie_->setpicturesize(r.width(), r.height());
-    }
+    if (movie_)
+        movie_->setpicturesize(width(), height());
 }
 
 QRect movieview::bandrect(int band) const
 {
-    const QRect r = picturerect();
-    const int top = r.top() + r.height() * band / bands;
-    const int bottom = r.top() + r.height() * (band + 1) / bands;
-    return QRect(r.left(), top, r.width(), bottom - top);
+    const int top = height() * band / bands;
+    const int bottom = height() * (band + 1) / bands;
+    return QRect(0, top, width(), bottom - top);
 }
 
 void movieview::newpicture()
@@ -85,7 +75,7 @@ void movieview::newpicture()
         return;
     }
     int64_t frametime = 0;
-    if (!movie_ || !movie_->picture(bandimage_, frametime) || bandimage_.size() != picturerect().size()) {
+    if (!movie_ || !movie_->picture(bandimage_, frametime) || bandimage_.size() != size()) {
         update();  // no picture, or one of another size: paint it whole
         return;
     }
@@ -115,15 +105,18 @@ void movieview::endbands()
 
 void movieview::paintpicture(QPainter& p, const QRect& area, const QImage& image)
 {
-    const QRect target = picturerect();
-    if (image.size() == target.size())
-        p.drawImage(area, image, area.translated(-target.topLeft()));
+    if (image.size() == size())
+        p.drawImage(area, image, area);
     else
-        p.drawImage(target, image);  // the movie is still scaling to a new size
+        p.drawImage(rect(), image);  // the movie is still scaling to a new size
+    // The border lies over the picture's outermost pixels rather than
+    // around it, so that a picture at the view's size is drawn unscaled.
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // Painting runs on the main thread, which answers the serial line: a 1080p
-// picture is copied once, and black goes only where no picture lies.
+// picture is copied once.
 void movieview::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
@@ -141,15 +134,12 @@ void movieview::paintEvent(QPaintEvent* event)
     QImage image;
     int64_t frametime = 0;
     if (movie_ && movie_->picture(image, frametime) && !image.isNull()) {
-        const QRect target = picturerect();
-        if (image.size() != target.size())
-            movie_->setpicturesize(target.width(), target.height());  // resized while hidden
-        paintpicture(p, area.intersected(target), image);
+        if (image.size() != size())
+            movie_->setpicturesize(width(), height());  // resized while hidden
+        paintpicture(p, area, image);
     } else {
         p.fillRect(rect(), Qt::black);
     }
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void movieview::dragEnterEvent(QDragEnterEvent* event)

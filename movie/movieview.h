@@ -1,7 +1,7 @@
 #pragma once
 // The movie's picture on screen: the frame at the movie's current time,
-// scaled into the widget inside a one-pixel black border. Files dropped on
-// it are handed to `ondrop`.
+// made at the widget's size and framed by a one-pixel black border drawn
+// over its edge. Files dropped on it are handed to `ondrop`.
 #include <QImage>
 #include <QWidget>
 
@@ -32,7 +32,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QRect picturerect() const;
     QRect bandrect(int band) const;
     void newpicture();
     void nextband(unsigned cycle);

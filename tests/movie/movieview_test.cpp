@@ -15,36 +15,38 @@ namespace {
 
 using namespace moviesupport;
 
-TEST(MovieView, ShowsTheFrameAtTheTimeScaledInsideItsBorder)
+// The picture is made at the view's size, so that at the movie's recorded
+// size it is converted, never resampled, and copied to the screen as it is;
+// the border covers its outermost pixels.
+TEST(MovieView, ShowsTheFrameAtTheTimeAtItsOwnSizeUnderItsBorder)
 {
     auto m = openmovienow(theclips().path(h264())).opened;
     ASSERT_TRUE(m);
     movieview view;
-    view.resize(402, 302);
+    const QSize recorded(m->width(), m->height());
+    view.resize(recorded);
     view.setmovie(m);
+    const QRect inside = view.rect().adjusted(1, 1, -1, -1);
     for (int frame : {7, 44, 12}) {
         m->settime(frame * 512 + 3);
-        ASSERT_TRUE(waitfor([&] {
-            QImage shot = view.grab().toImage();
-            return testclips::framenumber(shot, QRect(1, 1, 400, 300)) == frame;
-        })) << frame;
+        ASSERT_TRUE(waitfor([&] { return testclips::framenumber(view.grab().toImage(), inside) == frame; })) << frame;
     }
-    QImage shot = view.grab().toImage();
-    EXPECT_EQ(shot.size(), QSize(402, 302));
-    for (QPoint p : {QPoint(0, 0), QPoint(401, 150), QPoint(200, 301), QPoint(0, 200)})
-        EXPECT_EQ(shot.pixel(p) & 0xffffff, 0u) << p.x() << "," << p.y();
-    // The picture is made at the view's size, not scaled while painting.
     QImage picture;
     int64_t frametime = 0;
     ASSERT_TRUE(m->picture(picture, frametime));
-    EXPECT_EQ(picture.size(), QSize(400, 300));
+    EXPECT_EQ(picture.size(), recorded);
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.copy(inside), picture.copy(inside)) << "the picture is on screen pixel for pixel";
+    const int right = recorded.width() - 1, bottom = recorded.height() - 1;
+    for (QPoint p : {QPoint(0, 0), QPoint(right, 70), QPoint(100, bottom), QPoint(0, 90), QPoint(right, bottom)})
+        EXPECT_EQ(shot.pixel(p) & 0xffffff, 0u) << p.x() << "," << p.y();
 
     view.resize(202, 122);
     ASSERT_TRUE(waitfor([&] {
         view.grab();  // a hidden widget learns its new size when it is drawn
         QImage p;
         int64_t t = 0;
-        return m->picture(p, t) && p.size() == QSize(200, 120);
+        return m->picture(p, t) && p.size() == QSize(202, 122);
     }));
     EXPECT_EQ(testclips::framenumber(view.grab().toImage(), QRect(1, 1, 200, 120)), 12);
 }
@@ -161,7 +163,7 @@ TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
 
     ASSERT_FALSE(paints.rects.empty());
     for (const QRect& r : paints.rects)
-        EXPECT_LE(r.height(), 300 / 4 + 1) << "a paint of " << r.height() << " rows";
+        EXPECT_LE(r.height(), 302 / 4 + 1) << "a paint of " << r.height() << " rows";
     EXPECT_EQ(onscreen(view).copy(1, 1, 400, 300), view.grab().toImage().copy(1, 1, 400, 300))
         << "the last band left the whole picture on screen";
 }
