@@ -24,14 +24,15 @@ private:
 
 }  // namespace
 
-ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, size_t cachebudget)
+ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening, size_t cachebudget)
     : layout_(std::move(layout)), mainwake_(std::make_shared<wakeup>()),
       core_(std::make_shared<moviecore>(layout_, cachebudget, mainwake_)),
       thumbnails_(std::make_shared<thumbnailqueue>(mainwake_))
 {
     try {
         if (layout_->videostream >= 0) {
-            workerthreads::start([core = core_] { decodeloop(core); });
+            auto handed = std::make_shared<openingwork>(std::move(opening));
+            workerthreads::start([core = core_, handed] { decodeloop(core, std::move(*handed)); });
             workerthreads::start([core = core_] { presentloop(core); });
         }
         workerthreads::start([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); });
@@ -158,14 +159,19 @@ moviestats ffmovie::stats() const
 
 namespace {
 
-// Whether the movie's first picture decodes, read the way playback reads
-// it, from the reading that probed the file.
-bool firstpicturedecodes(std::shared_ptr<const movielayout> layout, ff::format probe, const std::atomic<bool>& stop)
+// The movie's first picture, read the way playback reads it, from the
+// reading that probed the file; nothing when it does not decode. Every
+// thread on the one picture: the decoder that plays the movie opens its
+// own frame threads on the same reading.
+std::optional<openingwork> decodefirstpicture(std::shared_ptr<const movielayout> layout, ff::format probe,
+                                              const std::atomic<bool>& stop)
 {
     std::unique_ptr<videodecoder> decoder = videodecoder::open(std::move(layout), std::move(probe), stop, 0);
-    ff::frame picture;
-    int64_t frame = -1;
-    return decoder && decoder->seek(0) && decoder->next(picture, frame);
+    openingwork work;
+    if (!decoder || !decoder->seek(0) || !decoder->next(work.first, work.firstframe))
+        return std::nullopt;
+    work.file = decoder->releasefile();
+    return work;
 }
 
 // Reads a file as a movie on the calling thread; `stop` interrupts the reading.
@@ -180,11 +186,15 @@ openedfile readmovie(const std::string& path, const std::atomic<bool>& stop)
     if (!read)
         return result;
     auto layout = std::make_shared<const movielayout>(std::move(*read));
-    if (layout->videostream >= 0 && !firstpicturedecodes(layout, std::move(file), stop))
-        return result;
-    file.reset();
+    openingwork opening;
+    if (layout->videostream >= 0) {
+        std::optional<openingwork> first = decodefirstpicture(layout, std::move(file), stop);
+        if (!first)
+            return result;
+        opening = std::move(*first);
+    }
     try {
-        result.opened = std::make_shared<ffmovie>(std::move(layout));
+        result.opened = std::make_shared<ffmovie>(std::move(layout), std::move(opening));
     } catch (const std::system_error&) {
         // No descriptor or thread left for its workers: it cannot play.
     }

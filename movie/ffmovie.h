@@ -7,6 +7,7 @@
 #include "movie/movie.h"
 #include "movie/moviecore.h"
 #include "movie/thumbnails.h"
+#include "movie/videoplayback.h"
 
 namespace vidrex {
 
@@ -25,7 +26,8 @@ public:
     // Made on any thread; from then on used and destroyed on the main
     // thread. Throws std::system_error when the system has no descriptor or
     // thread left for the workers.
-    explicit ffmovie(std::shared_ptr<const movielayout> layout, size_t cachebudget = defaultcachebudget);
+    explicit ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening = {},
+                     size_t cachebudget = defaultcachebudget);
     ~ffmovie() override;
 
     int32_t timescale() const override { return layout_->timescale; }

@@ -35,8 +35,7 @@ format openfile(const std::string& path, const std::atomic<bool>& stop)
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return nullptr;
-    raw->interrupt_callback.callback = interrupted;
-    raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
+    stopat(raw, stop);
     // The file protocol by name, so that a colon in the path never reads as another protocol.
     if (avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
         return nullptr;  // raw is freed
@@ -44,6 +43,12 @@ format openfile(const std::string& path, const std::atomic<bool>& stop)
     if (avformat_find_stream_info(f.get(), nullptr) < 0)
         return nullptr;
     return f;
+}
+
+void stopat(AVFormatContext* file, const std::atomic<bool>& stop)
+{
+    file->interrupt_callback.callback = interrupted;
+    file->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
 }
 
 codec opendecoder(const AVStream* stream, int threads, bool framethreads)

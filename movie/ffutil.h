@@ -44,6 +44,9 @@ inline packet makepacket() { return packet(av_packet_alloc()); }
 format openfile(const std::string& path, const std::atomic<bool>& stop);
 // For readings that are never stopped (tests, benchmarks).
 extern const std::atomic<bool> nostop;
+// From now on every read of `file` stops at `stop` instead (a reading handed
+// to another owner); `stop` must outlive the reading.
+void stopat(AVFormatContext* file, const std::atomic<bool>& stop);
 
 // A decoder for one stream of an open file; null when there is none for its
 // codec. `threads` 0 lets FFmpeg choose. The threads share out each picture

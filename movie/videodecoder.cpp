@@ -45,6 +45,7 @@ bool videodecoder::usefile(ff::format f)
     for (unsigned i = 0; i < f->nb_streams; ++i)
         if (static_cast<int>(i) != layout_->videostream)
             f->streams[i]->discard = AVDISCARD_ALL;
+    ff::stopat(f.get(), *stop_);
     file_ = std::move(f);
     return true;
 }

@@ -13,9 +13,10 @@ namespace vidrex {
 class videodecoder {
 public:
     // Null when the file or its video decoder does not open. `file`, when
-    // given, is a reading of layout->path by ff::openfile to decode from;
-    // without it the decoder reads the file itself. Every reading it makes
-    // stops at `stop`, which must outlive the decoder. `threads` 0 lets
+    // given, is a reading of layout->path by ff::openfile to decode from,
+    // wherever it stands; without it the decoder reads the file itself.
+    // Every reading it makes, `file` included, stops at `stop`, which must
+    // outlive the decoder. `threads` 0 lets
     // FFmpeg choose how many threads decode; `framethreads` lets them work on
     // several pictures at once, which multiplies how many pictures a second
     // come out but holds each back until a few more are in.
@@ -55,6 +56,9 @@ public:
     // first seek, at the end, after endafter() ended the decoding).
     int64_t position() const;
     const movielayout& layout() const { return *layout_; }
+    // Gives up the decoder's reading of the file, for a decoder of other
+    // threading to go on with; this one may only be destroyed afterwards.
+    ff::format releasefile() { return std::move(file_); }
 
 private:
     videodecoder() = default;

@@ -125,14 +125,19 @@ public:
     {
     }
 
-    void run()
+    void run(openingwork opening)
     {
         ff::asbackgroundthread();
+        // The first picture is shown while the decoder gets ready.
+        if (opening.first) {
+            keep(opening.firstframe, decodedpicture(opening.first.release(), freepicture));
+            core_->notifydecoded();
+        }
         // Frame threads multiply the pictures a second that come out, which
         // is what rolling forward to a cue and fast motion need. A codec
         // whose every picture stands alone only ever decodes one for a cue,
         // and that one comes soonest with every thread on it.
-        decoder_ = videodecoder::open(core_->layout, nullptr, core_->stopping, 0, !m_.intraonly);
+        decoder_ = videodecoder::open(core_->layout, std::move(opening.file), core_->stopping, 0, !m_.intraonly);
         if (!decoder_) {
             core_->decodableend = 0;
             core_->notifydecoded();
@@ -373,9 +378,9 @@ private:
 
 }  // namespace
 
-void decodeloop(std::shared_ptr<moviecore> core)
+void decodeloop(std::shared_ptr<moviecore> core, openingwork opening)
 {
-    decoderthread(std::move(core)).run();
+    decoderthread(std::move(core)).run(std::move(opening));
 }
 
 void presentloop(std::shared_ptr<moviecore> core)

@@ -144,7 +144,15 @@ TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
     view.resize(402, 302);
     view.show();
     view.setmovie(m);
-    ASSERT_TRUE(waitfor([&] { return testclips::framenumber(onscreen(view), QRect(1, 1, 400, 300)) == 0; }));
+    // The movie may have made its first picture before it knew the view's
+    // size: it is on screen once made again at that size.
+    ASSERT_TRUE(waitfor([&] {
+        QImage picture;
+        int64_t frametime = 0;
+        return m->picture(picture, frametime) && picture.size() == view.size() &&
+               testclips::framenumber(onscreen(view), QRect(1, 1, 400, 300)) == 0;
+    }));
+    waitfor([] { return false; }, std::chrono::milliseconds(50));  // its last bands
 
     struct paintrecorder : QObject {
         std::vector<QRect> rects;
