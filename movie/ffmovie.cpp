@@ -167,8 +167,11 @@ std::optional<openingwork> decodefirstpicture(std::shared_ptr<const movielayout>
                                               const std::atomic<bool>& stop)
 {
     std::unique_ptr<videodecoder> decoder = videodecoder::open(std::move(layout), std::move(probe), stop, 0);
+    if (!decoder)
+        return std::nullopt;
+    decoder->lookatfirstonly();
     openingwork work;
-    if (!decoder || !decoder->seek(0) || !decoder->next(work.first, work.firstframe))
+    if (!decoder->seek(0) || !decoder->next(work.first, work.firstframe))
         return std::nullopt;
     work.file = decoder->releasefile();
     return work;

@@ -75,6 +75,11 @@ void videodecoder::endafter(int64_t frame)
         endafter_ = layout_->tostream(layout_->frames.start(std::min(frame, layout_->frames.count() - 1)));
 }
 
+void videodecoder::lookatfirstonly()
+{
+    firstonly_ = file_->streams[layout_->videostream]->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+}
+
 AVDiscard videodecoder::skipfor(const AVPacket* p) const
 {
     if (sparing_ == sparing::nonkey)
@@ -123,6 +128,10 @@ bool videodecoder::decodeone(AVFrame* f)
             if (c->skip_frame == AVDISCARD_DEFAULT || (packet_->flags & AV_PKT_FLAG_KEY))
                 ++fedwithoutpicture_;
             avcodec_send_packet(c, packet_.get());  // a damaged packet costs its picture, nothing more
+            if (firstonly_) {
+                avcodec_send_packet(c, nullptr);
+                drained_ = cut_ = true;
+            }
         }
         av_packet_unref(packet_.get());
     }

@@ -16,10 +16,10 @@ public:
     // given, is a reading of layout->path by ff::openfile to decode from,
     // wherever it stands; without it the decoder reads the file itself.
     // Every reading it makes, `file` included, stops at `stop`, which must
-    // outlive the decoder. `threads` 0 lets
-    // FFmpeg choose how many threads decode; `framethreads` lets them work on
-    // several pictures at once, which multiplies how many pictures a second
-    // come out but holds each back until a few more are in.
+    // outlive the decoder. `threads` 0 lets FFmpeg choose how many threads
+    // decode; `framethreads` lets them work on several pictures at once,
+    // which multiplies how many pictures a second come out but holds each
+    // back until a few more are in.
     static std::unique_ptr<videodecoder> open(std::shared_ptr<const movielayout> layout, ff::format file,
                                               const std::atomic<bool>& stop, int threads, bool framethreads = false);
 
@@ -34,6 +34,11 @@ public:
     // Until the next seek, decodes nothing that only frames after `frame`
     // need: the decoder ends at `frame` instead of working on ahead.
     void endafter(int64_t frame);
+    // For a look at one picture: from now on, where every packet holds a
+    // whole picture (progressive video), a seek's first picture comes out as
+    // soon as its packet is decoded, not once the pictures shown after it
+    // are in too, and the decoder gives nothing after it.
+    void lookatfirstonly();
 
     // Positions the decoder so that next() gives the frames from a keyframe
     // at or before `frame` on. Backs off further when the demuxer lands
@@ -92,7 +97,8 @@ private:
     sparing sparing_ = sparing::none;
     int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
     int64_t endafter_ = AV_NOPTS_VALUE;     // in stream timestamps
-    bool cut_ = false;                      // ended at endafter_, not at the file's end
+    bool cut_ = false;                      // ended short of the file's end, by endafter_ or firstonly_
+    bool firstonly_ = false;                // see lookatfirstonly()
 };
 
 }  // namespace vidrex

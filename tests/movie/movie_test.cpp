@@ -26,8 +26,9 @@ void PrintTo(const formatcase& c, std::ostream* out)
 class MovieFormats : public ::testing::TestWithParam<formatcase> {};
 
 // Every kind of compression the deck is fed: the structure reads right, and
-// every change of time shows exactly the frame asked for, keyframes, frames
-// deep in a long GOP, B-frames, first and last frames alike.
+// the first picture and every change of time show exactly the frame asked
+// for, keyframes, frames deep in a long GOP, B-frames, first and last frames
+// alike.
 TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
 {
     const formatcase& c = GetParam();
@@ -48,6 +49,7 @@ TEST_P(MovieFormats, EveryChangeOfTimeShowsExactlyThatFrame)
     EXPECT_EQ(second.time, c.frameduration);
     videosample none;
     EXPECT_FALSE(m->nextvideosample((c.clip.frames - 1) * c.frameduration + 1, none));
+    EXPECT_TRUE(showsframe(*m, 0)) << c.clip.name << ": the picture the opening decoded";
 
     const int last = c.clip.frames - 1;
     std::mt19937 random(7);

@@ -128,6 +128,29 @@ TEST(Opening, AFileWhoseFirstPictureCannotBeDecodedDoesNotOpen)
     EXPECT_NE(openmovienow(theclips().path(faststart)).opened, nullptr) << "whole, it opens";
 }
 
+// A first picture that does not decode in a movie whose later pictures do:
+// it opens, as the decoder shows the pictures it can.
+TEST(Opening, AMovieWhoseFirstPictureAloneIsMissingOpens)
+{
+    std::string bytes = readbytes(theclips().path(h264()));
+    const auto [firstbyte, firstsize] = firstvideopacket(theclips().path(h264()));
+    ASSERT_GT(firstsize, 6);
+    // The first picture's packet becomes one filler unit of its size, which
+    // decoders pass over: a 4-byte length, the unit's type, filler bytes
+    // and the closing bit.
+    std::string filler(size_t(firstsize), '\xff');
+    const uint32_t length = uint32_t(firstsize - 4);
+    for (int k = 0; k < 4; ++k)
+        filler[size_t(k)] = char(length >> (24 - 8 * k));
+    filler[4] = 0x0c;
+    filler.back() = '\x80';
+    bytes.replace(size_t(firstbyte), size_t(firstsize), filler);
+    std::shared_ptr<movie> m = openmovienow(writebytes("fillerfirst.mp4", bytes)).opened;
+    ASSERT_NE(m, nullptr);
+    m->settime(30 * 512);
+    EXPECT_TRUE(showsframe(*m, 30)) << "the next keyframe range decodes";
+}
+
 // A FIFO named like a movie blocks whoever opens it until a writer comes,
 // in the system call; it is no movie and the answer comes at once.
 TEST(Opening, AFifoNamedLikeAMovieDoesNotOpen)
