@@ -24,6 +24,16 @@ AVPixelFormat plainformat(AVPixelFormat f, bool& fullrange)
     }
 }
 
+// Whether FFmpeg converts such pictures at their own size on its fast
+// path: about 0.75 ms for 1080p on one thread, where each slice thread
+// costs a third of a millisecond to set up for the first picture and saves
+// little on later ones.
+bool plainconversion(AVPixelFormat from, int fromwidth, int fromheight, int towidth, int toheight)
+{
+    return (from == AV_PIX_FMT_YUV420P || from == AV_PIX_FMT_YUV422P) && fromwidth == towidth &&
+           fromheight == toheight;
+}
+
 int matrixof(const AVFrame* f)
 {
     switch (f->colorspace) {
@@ -60,7 +70,8 @@ bool picturescaler::prepare(const AVFrame* f, int format, bool fullrange, int wi
         av_opt_set_int(sws_, "dsth", height, 0);
         av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_RGB32, 0);
         av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(sws_, "threads", threads_, 0);
+        const bool plain = plainconversion(AVPixelFormat(format), f->width, f->height, width, height);
+        av_opt_set_int(sws_, "threads", plain ? 1 : threads_, 0);
         if (sws_init_context(sws_, nullptr, nullptr) < 0) {
             sws_freeContext(sws_);
             sws_ = nullptr;

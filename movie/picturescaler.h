@@ -12,7 +12,8 @@ namespace vidrex {
 
 class picturescaler {
 public:
-    // `threads` share out each picture; 0 takes one per core.
+    // `threads` share out each picture that takes more than a plain
+    // conversion; 0 takes one per core.
     explicit picturescaler(int threads = 1) : threads_(threads) {}
     ~picturescaler();
     picturescaler(const picturescaler&) = delete;
