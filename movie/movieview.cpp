@@ -111,8 +111,10 @@ void movieview::paintpicture(QPainter& p, const QRect& area, const QImage& image
         p.drawImage(rect(), image);  // the movie is still scaling to a new size
     // The border lies over the picture's outermost pixels rather than
     // around it, so that a picture at the view's size is drawn unscaled.
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Four fills: a stroked outline costs the raster engine far more.
+    const int w = width(), h = height();
+    for (QRect edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)})
+        p.fillRect(edge, Qt::black);
 }
 
 // Painting runs on the main thread, which answers the serial line: a 1080p
