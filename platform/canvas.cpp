@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace vidrex {
 
@@ -25,16 +26,18 @@ void canvas::setheight(int h)
 }
 
 // The picture is the control's whole look after a change: it is shown
-// as it is, never drawn a second time for the paint that shows it.
+// as it is, never drawn a second time for the paint that shows it. It
+// reaches the screen at the event loop's next turn, not inside the change:
+// a main-loop tick that moves the position display ends sooner, and a
+// serial request waiting behind it is answered first.
 void canvas::present(const QImage& picture)
 {
     last = picture;
     // Inside a paint the picture is drawn when the control returns.
     if (drawing)
         return;
-    presenting = true;
-    repaint();
-    presenting = false;
+    presented = true;
+    update();
 }
 
 void canvas::opencontrol()
@@ -46,7 +49,7 @@ void canvas::opencontrol()
 // draw afresh: an owner may have changed what it shows without a redraw.
 void canvas::paintEvent(QPaintEvent*)
 {
-    if (!presenting) {
+    if (!std::exchange(presented, false)) {
         drawing = true;
         control.Event_Paint();
         drawing = false;

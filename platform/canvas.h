@@ -1,9 +1,9 @@
 #pragma once
 // The widget a drawn control lives on. It keeps the control's last picture
-// and shows it: a redraw outside a paint is shown at once, as it is, and a
-// paint that Qt asks for makes the control redraw. So a change draws the
-// control once. It passes on its window's opening and every mouse press. It
-// never takes the keyboard focus.
+// and shows it: a redraw outside a paint is shown as it is at the event
+// loop's next turn, and a paint that Qt asks for otherwise makes the
+// control redraw. So a change draws the control once. It passes on its
+// window's opening and every mouse press. It never takes the keyboard focus.
 //
 // A canvas refers to its control without owning it: declare the canvas after
 // the control, so the canvas goes first when their owner is destroyed.
@@ -37,7 +37,7 @@ private:
     drawncontrol& control;
     QImage last;
     bool drawing = false;     // the control draws inside a paint Qt asked for
-    bool presenting = false;  // the paint shows a picture just presented
+    bool presented = false;   // the next paint shows a picture presented since the last
 };
 
 }  // namespace vidrex

@@ -1,6 +1,7 @@
 // A drawn control on screen draws once per change of what it shows, and the
-// change is on screen when the setter returns: the cue strip's marks change
-// during playback, each of them every few ticks.
+// change is on screen at the event loop's next turn: the cue strip's marks
+// change during playback, each of them every few ticks, and the position
+// display on every tick.
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
@@ -73,7 +74,7 @@ protected:
     canvas displayplace{&host, display, 150, 10, 120, 30};
 };
 
-TEST_F(DrawOnce, EachChangeDrawsOnceAndShowsAtOnce)
+TEST_F(DrawOnce, EachChangeDrawsOnceAndShowsAtTheNextTurn)
 {
     struct change {
         const char* what;
@@ -100,11 +101,11 @@ TEST_F(DrawOnce, EachChangeDrawsOnceAndShowsAtOnce)
 
         c.make();
         EXPECT_EQ(counting.drawn, 1);
-        EXPECT_EQ(painted.paints, 1) << "on screen when the setter returns";
         EXPECT_NE(c.place.picture().cacheKey(), before);
 
         QCoreApplication::processEvents();
         EXPECT_EQ(counting.drawn, 1) << "nothing left to draw later";
+        EXPECT_EQ(painted.paints, 1) << "on screen";
         c.control.setsurface(&c.place);
     }
 }
