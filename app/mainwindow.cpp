@@ -21,8 +21,9 @@ namespace {
 
 constexpr const char* placekey = "main";  // base name of the stored place and size
 
-// The strip's refresh after a movie opened waits longer than the 14 polls
-// of a paging's: the new movie's first pictures come first.
+// The strip's refresh after a movie opened starts later than a paging's
+// (14 polls), as it always has: the movie just opened shows its first
+// picture before the thumbnails are asked of it.
 constexpr int32_t openrefreshticks = 35;
 
 // The main loop with the shell around it: the player's title and size are
