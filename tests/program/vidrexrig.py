@@ -157,6 +157,7 @@ class Preferences(Form):
     CLOSE = (361, 337, 60, 22)
     # Layout
     CUESTRIP_BOTTOM = (25, 191, 79, 20)
+    TRANSPORT_MOTION = (138, 201, 79, 20)
     # Setup
     PORT_LIST = (26, 73, 160, 20)
     PORT_OK = (26, 131, 60, 22)
