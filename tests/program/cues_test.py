@@ -76,7 +76,7 @@ class CueStrip(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='vidrex-cues-')
         self.addCleanup(work.cleanup)
-        self.program = rig.place_program(self, work.name)
+        self.program = rig.place_program(work.name)
         self.clip = os.path.join(work.name, 'movies', 'clip.mov')
         os.mkdir(os.path.dirname(self.clip))
         rig.make_numbered_clip(self.clip)

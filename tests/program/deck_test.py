@@ -34,7 +34,7 @@ class DeckControl(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='vidrex-deck-')
         self.addCleanup(work.cleanup)
-        self.program = rig.place_program(self, work.name)
+        self.program = rig.place_program(work.name)
         self.clip = os.path.join(work.name, 'clip.mov')
         # Long enough to play on through every step below.
         rig.make_numbered_clip(self.clip, seconds=20)

@@ -68,7 +68,7 @@ class Vidrex(unittest.TestCase):
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='vidrex-program-')
         self.addCleanup(work.cleanup)
-        self.program = rig.place_program(self, work.name)
+        self.program = rig.place_program(work.name)
         self.clip = os.path.join(work.name, 'movies', 'clip.mov')
         os.mkdir(os.path.dirname(self.clip))
         self.frame = make_clip(self.clip)

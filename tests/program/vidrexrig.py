@@ -26,20 +26,22 @@ REPLY_TIMEOUT = 2.0
 REOPEN_TIMEOUT = 10.0
 
 
-def place_program(test, work):
+def place_program(work, program=PROGRAM, engine=ENGINE):
     """The program and its engine linked (or copied) into `work`/program;
-    the program's path."""
-    test.assertTrue(os.access(PROGRAM, os.X_OK), f'no program at VIDREX_PROGRAM={PROGRAM!r}')
-    test.assertTrue(os.path.isfile(ENGINE), f'no movie engine at VIDREX_MOVIE_ENGINE={ENGINE!r}')
+    the program's path there."""
+    if not os.access(program, os.X_OK):
+        raise FileNotFoundError(f'no program at VIDREX_PROGRAM={program!r}')
+    if not os.path.isfile(engine):
+        raise FileNotFoundError(f'no movie engine at VIDREX_MOVIE_ENGINE={engine!r}')
     folder = os.path.join(work, 'program')
     os.mkdir(folder)
-    for part in (PROGRAM, ENGINE):
+    for part in (program, engine):
         placed = os.path.join(folder, os.path.basename(part))
         try:
             os.link(part, placed)
         except OSError:
             shutil.copy2(part, placed)
-    return os.path.join(folder, os.path.basename(PROGRAM))
+    return os.path.join(folder, os.path.basename(program))
 
 
 def main():
