@@ -34,16 +34,15 @@ CLIPS = os.environ.get('VIDREX_BENCH_CLIPS', os.path.join(tempfile.gettempdir(),
 DEFAULT_SECONDS = 30
 PRIMING_SECONDS = 3
 SCREEN = (1920, 1200)
-MENU_BAR = 19
 # Ten seconds of 1080p H.264 at 25 frames per second, a keyframe every two
 # seconds: the controller cues back to its start every eight.
 CLIP = 'program1080.mp4'
 CLIP_OPTIONS = ['-c:v', 'libx264', '-preset', 'veryfast', '-g', '50', '-bf', '3', '-pix_fmt', 'yuv420p']
-# The monitor over the lower part of the picture, where an operator keeps it.
+# The monitor over the lower part of the picture, where an operator keeps
+# it; its form's height and its two lists.
 MONITOR_PLACE = (40, 860)
 MONITOR_HEIGHT = 227
-OUT_LIST = (260, 56, 274, 105)
-IN_LIST = (542, 56, 274, 105)
+LISTS = [(260, 56, 274, 105), (542, 56, 274, 105)]
 
 
 def make_clip():
@@ -60,25 +59,54 @@ def make_clip():
     return path
 
 
-def run_controller(far, seconds):
-    """serial_controller on the line's far end for `seconds`: its figures
-    by name, and whether it ended well."""
-    done = subprocess.run([CONTROLLER, str(far), str(seconds)], pass_fds=[far], stdout=subprocess.PIPE,
-                          timeout=seconds + 120)
+def controller(adapter, seconds, **kwargs):
+    """serial_controller at the adapter's far end for `seconds`."""
+    return subprocess.Popen([CONTROLLER, str(adapter.far), str(seconds)], pass_fds=[adapter.far], **kwargs)
+
+
+def figures_of(output):
     figures = {}
-    for line in done.stdout.decode().splitlines():
+    for line in output.decode().splitlines():
         name, _, value = line.partition(':')
         if value:
             figures[name.strip()] = float(value)
-    return figures, done.returncode == 0
+    return figures
 
 
-def list_pixels(x, monitor):
+def lists_shown(x, monitor):
     """The pixels of the monitor's two lists as the screen shows them."""
+    form = rig.Form(x, monitor, MONITOR_HEIGHT)
     left, top, _, _ = x.geometry(monitor)
     shot = x.screenshot()
-    return [shot.pixel(left + lx + dx, top + MENU_BAR + ly + dy)
-            for lx, ly, w, h in (OUT_LIST, IN_LIST) for dy in range(2, h - 2, 2) for dx in range(2, w - 20, 2)]
+    return [shot.pixel(left + lx + dx, top + form.bar + ly + dy)
+            for lx, ly, w, h in LISTS for dy in range(2, h - 2, 2) for dx in range(2, w - 20, 2)]
+
+
+def measure(program, adapter, clip, seconds):
+    """The controller's figures, whether its lines flowed through the
+    monitor, and the program's exit code."""
+    with XSession(*SCREEN, name='program-bench') as x:
+        vidrex = rig.Vidrex(x, program)
+        vidrex.open_through_dialog(clip)
+        # View > USB Monitor, the menu's seventh item.
+        x.key(vidrex.main, 'alt+f', 'Right', *['Down'] * 6, 'Return')
+        monitor = vidrex.window('USB Monitor')
+        x.move(monitor, *MONITOR_PLACE)
+
+        # Unmeasured: the caches settle, and the lists are seen to change.
+        print(f'controller priming for {PRIMING_SECONDS} s', file=sys.stderr)
+        priming = controller(adapter, PRIMING_SECONDS, stdout=subprocess.DEVNULL)
+        time.sleep(1)
+        before = lists_shown(x, monitor)
+        time.sleep(0.5)
+        flowing = lists_shown(x, monitor) != before
+        priming.wait(PRIMING_SECONDS + 120)
+
+        print(f'controller running for {seconds} s', file=sys.stderr)
+        measured = controller(adapter, seconds, stdout=subprocess.PIPE)
+        output, _ = measured.communicate(timeout=seconds + 120)
+        x.key(vidrex.main, 'ctrl+q')
+        return figures_of(output), measured.returncode == 0, flowing, vidrex.process.wait_exit()
 
 
 def main():
@@ -92,31 +120,11 @@ def main():
         try:
             adapter.plug_in()
             program = rig.place_program(work, PROGRAM, ENGINE)
-            # The main window fills the screen's width with the movie's
-            # height below its bar; the adapter is the deck line.
+            # The main window as wide as the screen, the movie's height
+            # below its bar; the adapter is the deck line.
             rig.write_settings(program, {'port02name': adapter.link, 'main_left': 0, 'main_top': 0,
                                          'main_width': 1920, 'main_height': 1080})
-            with XSession(*SCREEN, name='program-bench') as x:
-                vidrex = rig.Vidrex(x, program)
-                vidrex.open_through_dialog(clip)
-                # View > USB Monitor, the menu's seventh item.
-                x.key(vidrex.main, 'alt+f', 'Right', *['Down'] * 6, 'Return')
-                monitor = vidrex.window('USB Monitor')
-                x.move(monitor, *MONITOR_PLACE)
-
-                print(f'controller priming for {PRIMING_SECONDS} s', file=sys.stderr)
-                priming = subprocess.Popen([CONTROLLER, str(adapter.far), str(PRIMING_SECONDS)],
-                                           pass_fds=[adapter.far], stdout=subprocess.DEVNULL)
-                time.sleep(1)
-                before = list_pixels(x, monitor)
-                time.sleep(0.5)
-                flowing = list_pixels(x, monitor) != before
-                priming.wait(PRIMING_SECONDS + 120)
-
-                print(f'controller running for {seconds} s', file=sys.stderr)
-                figures, ended_well = run_controller(adapter.far, seconds)
-                vidrex.x.key(vidrex.main, 'ctrl+q')
-                exit_code = vidrex.process.wait_exit()
+            figures, ended_well, flowing, exit_code = measure(program, adapter, clip, seconds)
         finally:
             adapter.remove()
 
@@ -125,18 +133,13 @@ def main():
     replies_p99, replies_max = figure('reply_p99_us'), figure('reply_max_us')
     echo_p99, echo_max = figure('echo_p99_us'), figure('echo_max_us')
     print(f'program_requests: {figure("requests"):.0f}')
-    print(f'program_reply_median_us: {figure("reply_median_us"):.1f}')
-    print(f'program_reply_p99_us: {replies_p99:.1f}')
-    print(f'program_reply_max_us: {replies_max:.1f}')
-    print(f'program_echo_median_us: {figure("echo_median_us"):.1f}')
-    print(f'program_echo_p99_us: {echo_p99:.1f}')
-    print(f'program_echo_max_us: {echo_max:.1f}')
+    for name in ('reply_median_us', 'reply_p99_us', 'reply_max_us', 'echo_median_us', 'echo_p99_us',
+                 'echo_max_us', 'transport_reply_max_us'):
+        print(f'program_{name}: {figure(name):.1f}')
     print(f'program_p99_ratio_to_echo: {replies_p99 / echo_p99 if echo_p99 else 0:.2f}')
     print(f'program_max_ratio_to_echo: {replies_max / echo_max if echo_max else 0:.2f}')
-    print(f'program_replies_missing: {figure("replies_missing"):.0f}')
-    print(f'program_replies_malformed: {figure("replies_malformed"):.0f}')
-    print(f'program_replies_over_9ms: {figure("replies_over_9ms"):.0f}')
-    print(f'program_transport_reply_max_us: {figure("transport_reply_max_us"):.1f}')
+    for name in ('replies_missing', 'replies_malformed', 'replies_over_9ms'):
+        print(f'program_{name}: {figure(name):.0f}')
     print(f'program_position_advanced_percent: {figure("position_advanced_percent"):.1f}')
     print(f'program_monitor_rows_flowing: {int(flowing)}')
     print(f'program_exit_code: {exit_code}')

@@ -28,11 +28,10 @@ TRANSPORT_PLACE = (1100, 450)
 # controls' 60 pixels, a tenth of the available height.
 MARK_WIDTH = (SCREEN[0] - 60) // 6
 MARK_HEIGHT = WORKAREA[3] // 10
-MENU_BAR = 19
 # Where "Bottom" with "Main" puts the windows: the main window at the top
 # of the available area, 30 pixels short of the strip laid over the bottom
-# 18 pixels lower than its row, the Transport window where it was put, at
-# the "Motion" width.
+# 18 pixels lower than its row (the main window's height leaves out its menu
+# bar), the Transport window where it was put, at the "Motion" width.
 MAIN_WINDOW = (0, 22, SCREEN[0], WORKAREA[3] - MARK_HEIGHT - 30)
 STRIP_WINDOW = (0, WORKAREA[3] - MARK_HEIGHT + 18, SCREEN[0], MARK_HEIGHT)
 TRANSPORT_WIDTH = 190
@@ -128,7 +127,7 @@ class CueStrip(unittest.TestCase):
             preferences.click_radio(preferences.TRANSPORT_MOTION)
             preferences.close()
             strip = vidrex.window('CueStrip')
-            places = {vidrex.main: MAIN_WINDOW[:3] + (MENU_BAR + MAIN_WINDOW[3],), strip: STRIP_WINDOW,
+            places = {vidrex.main: MAIN_WINDOW[:3] + (preferences.bar + MAIN_WINDOW[3],), strip: STRIP_WINDOW,
                       vidrex.transport: TRANSPORT_PLACE + (TRANSPORT_WIDTH,)}
             x.wait_until(lambda: all(x.geometry(w)[:len(p)] == p for w, p in places.items()),
                          lambda: f'the windows at {places}: they are at '

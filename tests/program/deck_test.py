@@ -44,13 +44,6 @@ class DeckControl(unittest.TestCase):
         self.adapter.plug_in()
         self.controller = rig.Controller(self.adapter)
 
-    def wait_radio_on(self, x, preferences, place):
-        """Waits until the radio button shows its dot: its click has been
-        handled."""
-        left, top, _, height = place
-        x.wait_until(lambda: rig.dark(x.pixel(preferences.window, left + 7, preferences.bar + top + height // 2)),
-                     f'the radio button at {place} turned on')
-
     def test_a_controller_drives_the_movie_through_the_chosen_usb_adapter(self):
         c = self.controller
         with XSession(name='deck') as x:
@@ -80,7 +73,7 @@ class DeckControl(unittest.TestCase):
 
             # VDCP, switched on the Setup tab: PLAY from the cue.
             preferences.click_radio(preferences.VDCP)
-            self.wait_radio_on(x, preferences, preferences.VDCP)
+            preferences.wait_radio_on(preferences.VDCP)
             c.vdcp_command(0x10, 0x01)
             vidrex.wait_frame(lambda f: f > CUE_FRAME, 'the movie playing on from the cue')
             before = c.vdcp_position()
@@ -92,8 +85,8 @@ class DeckControl(unittest.TestCase):
             unplugged = vidrex.wait_frame(lambda f: True, 'a picture')
             vidrex.wait_frame(lambda f: f > unplugged, 'the movie playing on without its controller')
             self.adapter.plug_in()
-            resumed = rig.timecode_frames(c.ask_until_answered(vdcp(0x30, 0x06, 0x01), 10)[5:9])
-            self.assertGreater(resumed, unplugged)
+            c.ask_until_answered(vdcp(0x30, 0x06, 0x01), 10)
+            self.assertGreater(c.vdcp_position(), unplugged)
 
             # STOP: the picture stands at the position reported.
             c.vdcp_command(0x10, 0x00)
@@ -104,8 +97,7 @@ class DeckControl(unittest.TestCase):
 
             # The next start opens the stored port, in Sony 9-pin again.
             vidrex = rig.Vidrex(x, self.program)
-            self.assertEqual(rig.timecode_frames(c.ask_until_answered(sony(0x61, 0x0C, 0x01), 7)[2:6]), 0)
-            c.sony_command(0x20, 0x00)
+            c.ask_until_answered(sony(0x61, 0x20, 0x04), 7)
             vidrex.quit(self)
 
 

@@ -105,7 +105,7 @@ class Vidrex:
         """The number of the numbered clip's frame in the main window."""
         return frame_number(self.x.screenshot(), self.x.geometry(self.main))
 
-    def wait_frame(self, condition, what, timeout=None):
+    def wait_frame(self, condition, what):
         """Waits until the frame shown in the main window meets the
         condition; answers it."""
         shown = []
@@ -113,8 +113,7 @@ class Vidrex:
         def met():
             shown[:] = [self.frame_shown()]
             return shown[0] is not None and condition(shown[0])
-        kwargs = {} if timeout is None else {'timeout': timeout}
-        self.x.wait_until(met, lambda: f'{what}; the main window shows frame {shown[0]}', **kwargs)
+        self.x.wait_until(met, lambda: f'{what}; the main window shows frame {shown[0]}')
         return shown[0]
 
     def preferences(self):
@@ -147,9 +146,18 @@ class Form:
         dx, dy = at if at else (width // 2, height // 2)
         self.x.click(self.window, left + dx, self.bar + top + dy)
 
+    # A radio button's round box, at its left end.
+    RADIO_BOX = 7
+
     def click_radio(self, place):
-        """Clicks a radio button's round box, at its left end."""
-        self.click(place, (7, place[3] // 2))
+        self.click(place, (self.RADIO_BOX, place[3] // 2))
+
+    def wait_radio_on(self, place):
+        """Waits until the radio button shows its dot: its click has been
+        handled."""
+        left, top, _, height = place
+        self.x.wait_until(lambda: dark(self.x.pixel(self.window, left + self.RADIO_BOX, self.bar + top + height // 2)),
+                          f'the radio button at {place} turned on')
 
 
 class Preferences(Form):
@@ -163,7 +171,6 @@ class Preferences(Form):
     # Setup
     PORT_LIST = (26, 73, 160, 20)
     PORT_OK = (26, 131, 60, 22)
-    SONY = (96, 105, 90, 20)
     VDCP = (96, 131, 90, 20)
 
     def __init__(self, x, window):
@@ -321,13 +328,22 @@ class UsbAdapter:
         device = os.ttyname(near)
         os.close(near)
         os.set_blocking(self.far, False)
-        for folder in (os.path.dirname(SERIAL_BY_ID), SERIAL_BY_ID):
+        # Another test's adapter, pulled out meanwhile, may take the
+        # folders away that it made: make them again.
+        for _ in range(10):
+            for folder in (os.path.dirname(SERIAL_BY_ID), SERIAL_BY_ID):
+                try:
+                    os.mkdir(folder)
+                    if folder not in self.made_folders:
+                        self.made_folders.insert(0, folder)
+                except FileExistsError:
+                    pass
             try:
-                os.mkdir(folder)
-                self.made_folders.insert(0, folder)
-            except FileExistsError:
+                os.symlink(device, self.link)
+                return
+            except FileNotFoundError:
                 pass
-        os.symlink(device, self.link)
+        raise RuntimeError(f'{SERIAL_BY_ID} keeps vanishing')
 
     def pull_out(self):
         if os.path.lexists(self.link):

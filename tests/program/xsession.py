@@ -21,7 +21,8 @@ program it started and the X server (a program that outlives the harness is
 killed as well). On a failure the session first keeps a screenshot and each
 program's output under $VIDREX_TEST_ARTEFACTS, when that is set.
 
-Needs Xvfb, xdotool, ImageMagick's import and, for several monitors, xrandr.
+Needs Xvfb, xdotool, ImageMagick's import and, for several monitors, xrandr;
+for a work area, xprop.
 """
 
 import ctypes
