@@ -157,11 +157,13 @@ class CueStrip(unittest.TestCase):
 
             # Reopened: the same cues, thumbnails and timecodes.
             vidrex = rig.Vidrex(x, self.program)
-            strip = x.geometry(vidrex.window('CueStrip'))
+            # The strip lies where its shape puts it at the start.
+            strip_place = x.geometry(vidrex.window('CueStrip'))
             vidrex.open_first_recent_file(self.clip)
-            self.wait_thumbnails(x, strip, cues + [None] * (6 - CUES), 'reopened')
+            self.wait_thumbnails(x, strip_place, cues + [None] * (6 - CUES), 'reopened')
             shot = x.screenshot()
-            self.assertTrue([text_pixels(shot, mark_parts(strip, k)['timecode']) for k in range(CUES)] == timecodes,
+            self.assertTrue([text_pixels(shot, mark_parts(strip_place, k)['timecode']) for k in range(CUES)]
+                            == timecodes,
                             'the marks\' timecodes drawn as before')
             self.assertEqual(self.cue_file()[:CUES], cues)
             vidrex.quit(self)
