@@ -316,28 +316,23 @@ class UsbAdapter:
     under /dev/serial/by-id named after the adapter. A pseudo-terminal
     stands in for the device; its far end is the cable to the controller.
     Pulling it hangs the device up and takes device and link away;
-    plugging it back in makes a new device under the same link."""
+    plugging it back in makes a new device under the same link. Removing it
+    takes the folders of the links away when they are left empty, as the
+    machine does when its last adapter goes."""
 
     def __init__(self, name):
         self.link = os.path.join(SERIAL_BY_ID, f'usb-Vidrex_Test_Adapter_{name}_{os.getpid()}-if00-port0')
         self.far = None
-        self.made_folders = []
 
     def plug_in(self):
         self.far, near = os.openpty()
         device = os.ttyname(near)
         os.close(near)
         os.set_blocking(self.far, False)
-        # Another test's adapter, pulled out meanwhile, may take the
-        # folders away that it made: make them again.
+        # Another test's adapter, removed meanwhile, may take the folders
+        # away: make them again.
         for _ in range(10):
-            for folder in (os.path.dirname(SERIAL_BY_ID), SERIAL_BY_ID):
-                try:
-                    os.mkdir(folder)
-                    if folder not in self.made_folders:
-                        self.made_folders.insert(0, folder)
-                except FileExistsError:
-                    pass
+            os.makedirs(SERIAL_BY_ID, exist_ok=True)
             try:
                 os.symlink(device, self.link)
                 return
@@ -353,15 +348,12 @@ class UsbAdapter:
             self.far = None
 
     def remove(self):
-        """Pulled out, and the folders it made gone when nothing else is
-        in them."""
         self.pull_out()
-        for folder in self.made_folders:
+        for folder in (SERIAL_BY_ID, os.path.dirname(SERIAL_BY_ID)):
             try:
                 os.rmdir(folder)
-            except OSError:
-                pass
-        self.made_folders = []
+            except OSError:  # another adapter's link is in it
+                break
 
 
 def sony(*body):
