@@ -4,9 +4,13 @@
 
 #include "app/dkmsg.h"
 #include "app/mainwindow.h"
+#include "app/tcfile.h"
 #include "common/config.h"
 #include "controls/keybd.h"
+#include "cuestrip/cuestrip.h"
 #include "deck/transport.h"
+#include "settings/preferences.h"
+#include "settings/usbmon.h"
 
 namespace vidrex {
 
@@ -27,12 +31,13 @@ void closeifopen()
 
 }  // namespace
 
-App::App(shellparts parts, movieopener opener) : parts_(std::move(parts)), opener_(std::move(opener))
+App::App(movieopener opener) : opener_(std::move(opener))
 {
     current = this;
-    setmessagesink(&box_);
     menubar_ = std::make_unique<MenuBar1>(handlers_);
     dkmsg::usemenus(menubar_->menus());
+    cuestrip::setneighbours(&neighbours_);
+    settingswindows::setneighbours(&neighbours_);
     _ApplicationAddMenuHandlers();
     Event_Open();
     main::touch();
@@ -45,12 +50,16 @@ App::~App()
 {
     ending = true;
     closeifopen<main>();
+    closeifopen<cuestrip>();
     closeifopen<Transport>();
     closeifopen<keybd>();
+    closeifopen<preferences>();
+    closeifopen<usbmon>();
     closeifopen<dkmsg>();
     QCoreApplication::sendPostedEvents();
+    settingswindows::setneighbours(nullptr);
+    cuestrip::setneighbours(nullptr);
     dkmsg::usemenus({});
-    setmessagesink(nullptr);
     current = nullptr;
     ending = false;
 }
@@ -64,6 +73,7 @@ int App::exec()
 {
     const int code = QCoreApplication::exec();
     config::waitsaved();
+    tcfile::waitwritten();
     return code;
 }
 
@@ -75,11 +85,11 @@ void endprogram()
         QCoreApplication::exit(0);
 }
 
-// The shell's own handlers in the order of the program's handler table,
-// then those of the windows beside it. Preset Value, the cue commands, the
-// monitor and the preferences come with their windows.
+// In the order of the program's handler table. "preferencesMenu" is an
+// item of no menu.
 void App::_ApplicationAddMenuHandlers()
 {
+    handlers_.add("TimecodePresetValue", [this] { return _TimecodePresetValue_Action(); });
     handlers_.add("Fileopen", [this] { return _Fileopen_Action(); });
     handlers_.add("viewScreenInformation", [this] { return _viewScreenInformation_Action(); });
     handlers_.add("viewTransportControl", [this] { return _viewTransportControl_Action(); });
@@ -88,11 +98,16 @@ void App::_ApplicationAddMenuHandlers()
     handlers_.add("viewpicture", [this] { return _viewpicture_Action(); });
     handlers_.add("lastfile", menuhandlers::handler([this](int32_t i) { return _lastfile_Action(i); }));
     handlers_.add("keysc", menuhandlers::handler([this](int32_t i) { return _keysc_Action(i); }));
+    handlers_.add("scnext", [this] { return _scnext_Action(); });
+    handlers_.add("GoQ", [this] { return _GoQ_Action(); });
+    handlers_.add("scprev", [this] { return _scprev_Action(); });
     handlers_.add("GotoLocalZero", [this] { return _GotoLocalZero_Action(); });
+    handlers_.add("deletesc", [this] { return _deletesc_Action(); });
+    handlers_.add("viewUSBMonitor", [this] { return _viewUSBMonitor_Action(); });
+    handlers_.add("viewpreferences", [this] { return _viewpreferences_Action(); });
+    handlers_.add("preferencesMenu", [this] { return _preferencesMenu_Action(); });
     handlers_.add("globalview", [this] { return _globalview_Action(); });
     handlers_.add("FileQuit", [this] { return _FileQuit_Action(); });
-    for (const auto& [name, handler] : parts_.handlers)
-        handlers_.add(name, handler);
 }
 
 void App::Event_Open()
@@ -104,17 +119,17 @@ void App::Event_Open()
 }
 
 // The link is stopped before any window closes, so that no byte arrives
-// while the windows go.
+// while the windows go. Nothing is saved here: settings and cue files are
+// written as they change, and the program waits for the last writes as it
+// ends (exec).
 bool App::_FileQuit_Action()
 {
     if (Transport::exists())
         Transport::touch()->closeserial();
     closeifopen<main>();
-    if (parts_.closecuestrip)
-        parts_.closecuestrip();
+    closeifopen<cuestrip>();
     closeifopen<keybd>();
-    if (parts_.closepreferences)
-        parts_.closepreferences();
+    closeifopen<preferences>();
     return true;
 }
 

@@ -6,19 +6,25 @@
 //   3. the menu handlers, registered by the name of the item each serves;
 //   4. the application's Open: the settings ("Vidrex.ini" beside the
 //      program) loaded and the five recent-file items given their texts;
-//   5. the main window, whose opening fits the player, opens the serial
-//      port through the preferences and sizes the Transport window.
+//   5. the main window, whose opening fits the player, shows the cue strip
+//      when "cuetrip_shape" asks for it, opens the serial port through the
+//      preferences window (made hidden) and sizes the Transport window.
 // The settings come before the main window because every window and
-// control reads its own settings as it opens.
+// control reads its own settings as it opens; the windows beside the shell
+// (cue strip, preferences, monitor) have their neighbours before anything
+// can make them.
 //
 //   QApplication qt(argc, argv);
+//   messagebox box;
+//   setmessagesink(&box);    // failures shown as message boxes
 //   App app;                 // started: the main window is up
 //   return app.exec();       // until the program quits
 //
 // The program ends when File > Quit closes the main window, or when the
-// main window, the cue strip or the Transport window closes otherwise.
-// One App at a time; its end closes the shell's windows. Everything runs on
-// the main thread.
+// main window, the cue strip or the Transport window closes otherwise; it
+// exits once the settings and the cue files asked for are written.
+// One App at a time; its end closes the program's windows. Everything runs
+// on the main thread.
 #include <QAction>
 #include <cstdint>
 #include <memory>
@@ -27,9 +33,8 @@
 
 #include "app/menubar.h"
 #include "app/menuhandlers.h"
-#include "app/shellparts.h"
+#include "app/shellneighbours.h"
 #include "movie/movie.h"
-#include "platform/messagebox.h"
 #include "player/dkmovieplayer.h"
 
 namespace vidrex {
@@ -40,7 +45,7 @@ public:
 
     // Starts the program. The movie engine's opener is passed in so that
     // tests can script it.
-    explicit App(shellparts parts = {}, movieopener opener = &vidrex::openmovie);
+    explicit App(movieopener opener = &vidrex::openmovie);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -49,12 +54,11 @@ public:
     static App* instance();
 
     // Runs the event loop until the program quits; answers the exit code
-    // once every setting changed is in the file.
+    // once every setting and cue file changed is on the disk.
     int exec();
 
     MenuBar1& menubar() { return *menubar_; }
     const menuhandlers& handlers() const { return handlers_; }
-    const shellparts& parts() const { return parts_; }
     const movieopener& opener() const { return opener_; }
 
     // The items of that name anywhere in the bar, as the handlers reach them.
@@ -66,6 +70,7 @@ private:
     void Event_Open();
 
     // --- the menu handlers; each answers whether it handled the command ---
+    bool _TimecodePresetValue_Action();
     bool _Fileopen_Action();
     bool _viewScreenInformation_Action();
     bool _viewTransportControl_Action();
@@ -74,16 +79,22 @@ private:
     bool _viewpicture_Action();
     bool _lastfile_Action(int32_t index);
     bool _keysc_Action(int32_t index);
+    bool _scnext_Action();
+    bool _GoQ_Action();
+    bool _scprev_Action();
     bool _GotoLocalZero_Action();
+    bool _deletesc_Action();
+    bool _viewUSBMonitor_Action();
+    bool _viewpreferences_Action();
+    bool _preferencesMenu_Action();
     bool _globalview_Action();
     bool _FileQuit_Action();
 
     // Moves the recent files down one place and puts `path` first.
     void addrecentfile(const std::string& path);
 
-    shellparts parts_;
     movieopener opener_;
-    messagebox box_;
+    shellneighbours neighbours_;
     menuhandlers handlers_;  // before the bar, which runs them
     std::unique_ptr<MenuBar1> menubar_;
 };

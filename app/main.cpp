@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/engineloader.h"
+#include "platform/messagebox.h"
 
 int main(int, char** argv)
 {
@@ -12,6 +13,8 @@ int main(int, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     int qtargc = 1;
     QApplication qt(qtargc, argv);
-    vidrex::App app({}, vidrex::movieengine());
+    vidrex::messagebox box;
+    vidrex::setmessagesink(&box);
+    vidrex::App app(vidrex::movieengine());
     return app.exec();
 }

@@ -60,8 +60,8 @@ public:
     // Polls made through xpoll since the last tick; only whether it is 0
     // matters.
     int32_t xrefcount = 0;
-    // The cue strip's step of its staged refresh (cuestrip.updstripi); none
-    // until there is a cue strip.
+    // The cue strip's step of its staged refresh (cuestrip.updstripi); the
+    // main window fills it in.
     std::function<void(int32_t)> updstripi;
 
     // The main loop runs: a tick every 40 ms from now on.

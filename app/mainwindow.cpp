@@ -6,8 +6,14 @@
 #include "app/app.h"
 #include "app/dkmsg.h"
 #include "app/filetypes.h"
+#include "app/tcfile.h"
+#include "common/commandcodes.h"
 #include "common/config.h"
+#include "common/dkutil.h"
+#include "cuestrip/cuestrip.h"
 #include "deck/transport.h"
+#include "settings/preferences.h"
+#include "settings/usbmon.h"
 
 namespace vidrex {
 
@@ -15,23 +21,35 @@ namespace {
 
 constexpr const char* placekey = "main";  // base name of the stored place and size
 
+// The strip's refresh after a movie opened starts later than a paging's
+// (14 polls), as it always has: the movie just opened shows its first
+// picture before the thumbnails are asked of it.
+constexpr int32_t openrefreshticks = 35;
+
 // The main loop with the shell around it: the player's title and size are
-// the window's, its reports go to the details window, and the Transport
-// window's neighbours are the application's.
+// the window's, its reports go to the details window, the staged refresh
+// steps the cue strip, and the Transport window's other neighbours are the
+// application's.
 class mainheart final : public mainloop {
 public:
     mainheart(main& w, playerview& view) : mainloop(view, App::instance()->opener()), w(w)
     {
-        updstripi = parts().updstripi;
+        // Only a strip that exists arms the countdown; the quit closes the
+        // strip after the main loop has stopped.
+        updstripi = [](int32_t ch) {
+            if (cuestrip::exists())
+                cuestrip::touch()->updstripi(ch);
+        };
     }
 
     // --- the Transport window's neighbours ---
     void savetcfile() override { w.savetcfile(); }
-    bool monitorshown() override { return parts().monitorshown && parts().monitorshown(); }
+    // Reached by name: after its close box a traffic line makes a new
+    // monitor, hidden, that takes no row.
+    bool monitorshown() override { return usbmon::touch()->fvisible; }
     void insertmonitorrow(monitorlist list, const std::string& line) override
     {
-        if (parts().insertmonitorrow)
-            parts().insertmonitorrow(list, line);
+        usbmon::touch()->insertrow(list, line);
     }
     void setmenubar(window& other) override { other.setmenubar(App::instance()->menubar().menus()); }
     void quit() override { endprogram(); }
@@ -49,8 +67,6 @@ public:
     void showdetails() override { dkmsg::touch()->show(); }
 
 private:
-    static const shellparts& parts() { return App::instance()->parts(); }
-
     main& w;
 };
 
@@ -96,12 +112,13 @@ void main::Event_Open()
     mainwindow = config::getint("mainwindow");
     // Puts the player at 0, 0 at the window's size.
     dkplayer.fitwindow();
-    const shellparts& parts = App::instance()->parts();
+    // An absent key reads as -1 and shows nothing.
     const int32_t cuestripshape = config::getint("cuetrip_shape");
-    if (config::cfound && cuestripshape != 0 && parts.showcuestrip)
-        parts.showcuestrip();
-    if (parts.enableport)
-        parts.enableport();
+    if (config::cfound && cuestripshape != 0)
+        cuestrip::touch()->show();
+    // The first touch makes the preferences window, whose own opening has
+    // opened the port once already: a stored port opens twice.
+    preferences::touch()->enableport();
     Transport::touch()->updtportsize();
 }
 
@@ -134,13 +151,15 @@ void main::dkplayer_DropObject(const std::string& file)
 }
 
 // The answer comes from the movie engine's worker, later; the player drops
-// it when a newer open starts first or the player ends.
+// it when a newer open starts first or the player ends. A file that does
+// not open leaves the cues, the preset and the cue file written to alone.
 void main::openqtfile(const std::string& path)
 {
     dkplayer.openmovie(path, [this, path](bool opened) {
         if (!opened)
             return;
         moviefile = path;
+        cuestrip::touch()->movieopened();
         opentcfile();
     });
 }
@@ -158,16 +177,28 @@ std::optional<std::string> main::moviefileopen()
     return path;
 }
 
+// Without a cue file the preset and the points stay as they are.
 void main::opentcfile()
 {
-    if (const auto& read = App::instance()->parts().opentcfile)
-        read();
+    if (!moviefile)
+        return;
+    auto strip = cuestrip::touch();
+    if (const std::optional<tcfile::setup> s = tcfile::read(*moviefile, strip->cuearray)) {
+        dkutil::tczero = s->tczero;
+        dkutil::frmoffset = s->frmoffset;
+        dkplayer.qtcmdtc(cmd::setin, s->inpoint);
+        dkplayer.qtcmdtc(cmd::setout, s->outpoint);
+    }
+    strip->clrstrip();
+    loop().waitload = openrefreshticks;
 }
 
 void main::savetcfile()
 {
-    if (const auto& write = App::instance()->parts().savetcfile)
-        write();
+    if (!moviefile)
+        return;
+    const tcfile::setup s{dkutil::tczero, dkutil::frmoffset, dkplayer.inpoint(), dkplayer.outpoint()};
+    tcfile::write(*moviefile, s, cuestrip::touch()->cuearray);
 }
 
 }  // namespace vidrex

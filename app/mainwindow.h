@@ -6,13 +6,17 @@
 // It opens movie files from the open dialog, the recent files and drops,
 // always through openqtfile: the player opens the file on the movie
 // engine's worker while the main loop and the serial line run on, and once
-// it answers that the movie opened, the file becomes `moviefile` and its cue
-// file is read. A file that does not open changes nothing but the details
-// window's report.
+// it answers that the movie opened, the file becomes `moviefile`, the cue
+// strip hears of it and the movie's cue file is read into the strip. A
+// file that does not open changes nothing but the details window's report.
+//
+// Its opening shows the cue strip when "cuetrip_shape" asks for it, opens
+// the stored serial port through the preferences window and sizes the
+// Transport window. Its main loop steps the cue strip's staged refresh.
 //
 // Its place and size are kept under "main". It has no close box; closing it
 // ends the program. Made by the application object (app/app.h), whose menu
-// bar it shows and whose parts it reaches; other windows reach it by name:
+// bar it shows; other windows reach it by name:
 //   main::touch()->dkplayer.gofrms(frame);
 #include <cstdint>
 #include <memory>
@@ -62,7 +66,10 @@ public:
     // The open dialog, offering "video/all" files; a chosen file is opened
     // and answered, nothing when the dialog is cancelled.
     std::optional<std::string> moviefileopen();
-    // The cue file of moviefile, read and rewritten.
+    // The cue file of moviefile (app/tcfile.h). Reading fills the cue
+    // strip's cues, and the preset and the player's points when the file
+    // is there, and starts the strip's refresh; writing stores them, once a
+    // movie has opened.
     void opentcfile();
     void savetcfile();
     // Redraws the whole window.

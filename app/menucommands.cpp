@@ -1,5 +1,6 @@
 // The menu commands that show a window, report the screens, or hand one
-// command to the player.
+// command to the player. The timecode preset and the cue commands are in
+// cuecommands.cpp.
 #include <array>
 
 #include "app/app.h"
@@ -8,6 +9,8 @@
 #include "deck/transport.h"
 #include "platform/messages.h"
 #include "platform/screens.h"
+#include "settings/preferences.h"
+#include "settings/usbmon.h"
 
 namespace vidrex {
 
@@ -89,6 +92,29 @@ bool App::_GotoLocalZero_Action()
 {
     main::touch()->dkplayer.golzero();
     return true;
+}
+
+// The engine reports its traffic from now on, for the rest of the run:
+// lines that come while the monitor is hidden are dropped.
+bool App::_viewUSBMonitor_Action()
+{
+    usbmon::touch()->setvisible(true);
+    Transport::touch()->tpoz.view = true;
+    return true;
+}
+
+// Returns once the window is closed or hidden again.
+bool App::_viewpreferences_Action()
+{
+    auto p = preferences::touch();
+    p->showpref();
+    p->ShowModal();
+    return true;
+}
+
+bool App::_preferencesMenu_Action()
+{
+    return _viewpreferences_Action();
 }
 
 bool App::_globalview_Action()

@@ -25,7 +25,7 @@ constexpr int formheight = 371;
 
 preferences::preferences()
 {
-    currentneighbours().setmenubar(*this);
+    settingswindows::neighbours().setmenubar(*this);
     setframe(windowframe::globalfloating, {.close = true, .minimise = true, .zoom = false});
     settitle("Preferences");
     setwidth(formwidth);
@@ -149,6 +149,7 @@ void preferences::bindhandlers()
     poz.Action = [this](int i) { poz_Action(i); };
     qstrip.Action = [this](int i) { qstrip_Action(i); };
     tport.Action = [this](int i) { tport_Action(i); };
+    kdefalt->Action = [this] { kdefalt_Action(); };
     pull4.Action = [this](int i) { pull4_Action(i); };
     pull1.Action = [this](int i) { pull1_Action(i); };
     wind.Action = [this](int i) { wind_Action(i); };
@@ -198,7 +199,7 @@ void preferences::getlayout()
     layoutsize.turnon(config::getint0("moviesize"));
     poz.turnon(config::getint0("moviepoz"));
     tport.turnon(config::getint0("Tportsize"));
-    displayprotocol(currentneighbours().tpoz().protocol);
+    displayprotocol(settingswindows::neighbours().tpoz().protocol);
 }
 
 void preferences::apply1()
@@ -206,7 +207,7 @@ void preferences::apply1()
     if (tabpan->value() != layouttab)
         return;
     savelayout();
-    currentneighbours().updlayout();
+    settingswindows::neighbours().updlayout();
 }
 
 void preferences::Kapply_Action()

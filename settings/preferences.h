@@ -5,9 +5,11 @@
 // Speed" hands pull-down, wind speed and the position-request option to the
 // player and the protocol engine at once and shows the video offset;
 // "Setup" chooses, opens, closes and flushes the serial port and switches
-// the deck protocol at once.
+// the deck protocol at once. The Layout tab's "Default" applies its choices
+// at once too, and then puts the Transport window in the main screen's
+// bottom-left corner.
 //
-//   setsettingsneighbours(&shell);          // once, before the first touch
+//   settingswindows::setneighbours(&shell); // once, before the first touch
 //   preferences::touch()->enableport();     // start-up: made hidden, port opened (twice)
 //   auto p = preferences::touch();          // the menu command:
 //   p->showpref();                          //   controls filled from the settings
@@ -166,6 +168,7 @@ private:
     void poz_Action(int index);
     void qstrip_Action(int index);
     void tport_Action(int index);
+    void kdefalt_Action();
     void portrefresh_Action();
     void portok_Action();
     void serialprotocol_Action(int index);

@@ -13,25 +13,25 @@ namespace vidrex {
 void preferences::pull4_Action(int index)
 {
     pull4.turnon(index);
-    currentneighbours().dkplayer().setpull04(index);
+    settingswindows::neighbours().dkplayer().setpull04(index);
 }
 
 void preferences::pull1_Action(int index)
 {
     pull1.turnon(index);
-    currentneighbours().dkplayer().setpull01(index);
+    settingswindows::neighbours().dkplayer().setpull01(index);
 }
 
 // The captions step by 2, the values by 1: "2x" winds at 2, "10x" at 6.
 void preferences::wind_Action(int index)
 {
     wind.turnon(index);
-    currentneighbours().dkplayer().setwind(index + 2);
+    settingswindows::neighbours().dkplayer().setwind(index + 2);
 }
 
 void preferences::pozrq_Action()
 {
-    currentneighbours().tpoz().setpozrq(pozrq->isChecked());
+    settingswindows::neighbours().tpoz().setpozrq(pozrq->isChecked());
 }
 
 int preferences::offsetrow(int32_t frames)

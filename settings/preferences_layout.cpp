@@ -1,7 +1,9 @@
 // The Layout tab: each radio group's pending choice and its saving. Placing
-// the windows by the saved choices is the neighbours' updlayout.
+// the windows by the saved choices is the neighbours' updlayout, and
+// "Default"'s placing theirs too.
 #include "common/config.h"
 #include "settings/preferences.h"
+#include "settings/settingsneighbours.h"
 
 namespace vidrex {
 
@@ -28,6 +30,14 @@ void preferences::qstrip_Action(int index)
 void preferences::tport_Action(int index)
 {
     tportindex = index;
+}
+
+// "Default" does not reset the choices: it applies the pending ones and
+// places the main and Transport windows again.
+void preferences::kdefalt_Action()
+{
+    savelayout();
+    settingswindows::neighbours().defaultlayout();
 }
 
 // A group that shows no choice keeps its stored value: a value without a

@@ -80,7 +80,7 @@ void preferences::enableport()
     const int32_t i = serialname2num();
     if (i == -1)
         return;
-    serialport& port = currentneighbours().Seriala();
+    serialport& port = settingswindows::neighbours().Seriala();
     port.close();
     port.setdevice(dkutil::getserialportn(i).value_or(std::string{}));
     selectportrow(i + 1);
@@ -107,7 +107,7 @@ void preferences::saveport()
 // recursion of a radio's handler through here.
 void preferences::displayprotocol(int32_t protocol)
 {
-    tckey& engine = currentneighbours().tpoz();
+    tckey& engine = settingswindows::neighbours().tpoz();
     if (protocol != engine.protocol)
         engine.setprotocol(protocol);
     if (serialprotocol.member(protocol))
@@ -133,17 +133,17 @@ void preferences::serialprotocol_Action(int index)
 
 void preferences::BevelButton1_Action()
 {
-    currentneighbours().Seriala().close();
+    settingswindows::neighbours().Seriala().close();
 }
 
 void preferences::BevelButton2_Action()
 {
-    currentneighbours().Seriala().flush();
+    settingswindows::neighbours().Seriala().flush();
 }
 
 void preferences::BevelButton3_Action()
 {
-    Check->setChecked(currentneighbours().Seriala().open());
+    Check->setChecked(settingswindows::neighbours().Seriala().open());
 }
 
 }  // namespace vidrex

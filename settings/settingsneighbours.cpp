@@ -2,21 +2,21 @@
 
 #include <cassert>
 
-namespace vidrex {
+namespace vidrex::settingswindows {
 
 namespace {
 settingsneighbours* installed = nullptr;
 }  // namespace
 
-void setsettingsneighbours(settingsneighbours* n)
+void setneighbours(settingsneighbours* n)
 {
     installed = n;
 }
 
-settingsneighbours& currentneighbours()
+settingsneighbours& neighbours()
 {
     assert(installed && "the preferences and monitor windows need their neighbours installed");
     return *installed;
 }
 
-}  // namespace vidrex
+}  // namespace vidrex::settingswindows

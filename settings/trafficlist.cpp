@@ -1,11 +1,11 @@
 #include "settings/trafficlist.h"
 
 #include <QAbstractListModel>
-#include <deque>
+#include <algorithm>
 
 namespace vidrex {
 
-// The lines, newest first: row r is the r-th newest.
+// The lines the view shows, newest first: row r is the r-th newest.
 class trafficlist::lines : public QAbstractListModel {
 public:
     explicit lines(int capacity) : cap(capacity) {}
@@ -22,17 +22,18 @@ public:
         return rows[static_cast<size_t>(index.row())];
     }
 
-    void insertnewest(QString line)
+    // `newer`, newest first, go on top; past the capacity the oldest go.
+    void insertnewest(std::deque<QString>& newer)
     {
-        if (static_cast<int>(rows.size()) >= cap) {
-            const int oldest = static_cast<int>(rows.size()) - 1;
-            beginRemoveRows({}, oldest, oldest);
-            rows.pop_back();
+        const int count = static_cast<int>(newer.size());
+        beginInsertRows({}, 0, count - 1);
+        rows.insert(rows.begin(), std::make_move_iterator(newer.begin()), std::make_move_iterator(newer.end()));
+        endInsertRows();
+        if (static_cast<int>(rows.size()) > cap) {
+            beginRemoveRows({}, cap, static_cast<int>(rows.size()) - 1);
+            rows.resize(static_cast<size_t>(cap));
             endRemoveRows();
         }
-        beginInsertRows({}, 0, 0);
-        rows.push_front(std::move(line));
-        endInsertRows();
     }
 
     void clear()
@@ -43,6 +44,7 @@ public:
     }
 
     const QString& at(int index) const { return rows.at(static_cast<size_t>(index)); }
+    int count() const { return static_cast<int>(rows.size()); }
     int capacity() const { return cap; }
 
 private:
@@ -50,9 +52,9 @@ private:
     std::deque<QString> rows;
 };
 
-trafficlist::trafficlist(QWidget* parent, int capacity) : QListView(parent), model(std::make_unique<lines>(capacity))
+trafficlist::trafficlist(QWidget* parent, int capacity) : QListView(parent), onscreen(std::make_unique<lines>(capacity))
 {
-    setModel(model.get());
+    setModel(onscreen.get());
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -60,6 +62,8 @@ trafficlist::trafficlist(QWidget* parent, int capacity) : QListView(parent), mod
     setFrameShape(QFrame::Box);
     // Every row is one line of one font: the view need not measure each.
     setUniformItemSizes(true);
+    showtimer.setSingleShot(true);
+    connect(&showtimer, &QTimer::timeout, this, [this] { showwaiting(); });
 }
 
 // The view lets go of the model before the model goes.
@@ -70,27 +74,49 @@ trafficlist::~trafficlist()
 
 void trafficlist::insertnewest(const std::string& line)
 {
-    model->insertnewest(QString::fromStdString(line));
+    const auto now = std::chrono::steady_clock::now();
+    if (unshown.empty())
+        oldestunshown = now;
+    unshown.push_front(QString::fromStdString(line));
+    if (static_cast<int>(unshown.size()) > onscreen->capacity())
+        unshown.pop_back();
+    // Each line restarts the quiet wait, up to the latest moment of the
+    // oldest line waiting.
+    const auto latest = oldestunshown + std::chrono::milliseconds(latestms);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(latest - now);
+    showtimer.start(std::clamp<int>(static_cast<int>(left.count()), 0, quietms));
+}
+
+void trafficlist::showwaiting()
+{
+    showtimer.stop();
+    if (!unshown.empty())
+        onscreen->insertnewest(unshown);
+    unshown.clear();
 }
 
 void trafficlist::deleteallrows()
 {
-    model->clear();
+    showtimer.stop();
+    unshown.clear();
+    onscreen->clear();
 }
 
 int trafficlist::rowcount() const
 {
-    return model->rowCount();
+    return std::min(onscreen->capacity(), static_cast<int>(unshown.size()) + onscreen->count());
 }
 
 std::string trafficlist::row(int index) const
 {
-    return model->at(index).toStdString();
+    const int waiting = static_cast<int>(unshown.size());
+    const QString& line = index < waiting ? unshown.at(static_cast<size_t>(index)) : onscreen->at(index - waiting);
+    return line.toStdString();
 }
 
 int trafficlist::capacity() const
 {
-    return model->capacity();
+    return onscreen->capacity();
 }
 
 }  // namespace vidrex

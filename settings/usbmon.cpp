@@ -43,7 +43,7 @@ QSlider* slider(QWidget* parent, const QRect& place, int minimum, int maximum, i
 
 usbmon::usbmon()
 {
-    currentneighbours().setmenubar(*this);
+    settingswindows::neighbours().setmenubar(*this);
     setframe(windowframe::globalfloating, {.close = true, .minimise = true, .zoom = false});
     settitle("USB Monitor");
     setwidth(formwidth);
@@ -126,7 +126,7 @@ void usbmon::insertrow(monitorlist list, const std::string& line)
 // normal speed behind the player's back.
 void usbmon::Slider1_ValueChanged()
 {
-    dkmovieplayer& player = currentneighbours().dkplayer();
+    dkmovieplayer& player = settingswindows::neighbours().dkplayer();
     const std::shared_ptr<movie>& playing = player.dkmovie();
     if (!playing)
         return;
@@ -161,13 +161,13 @@ void usbmon::kp1_Action()
 
 void usbmon::Slider2_ValueChanged()
 {
-    currentneighbours().dkplayer().mshut = Slider2->value();
+    settingswindows::neighbours().dkplayer().mshut = Slider2->value();
 }
 
 // The player ignores it while no movie is open.
 bool usbmon::xpoz_MouseDown(int, int)
 {
-    currentneighbours().dkplayer().qtcmdtc(cmd::setout, 0);
+    settingswindows::neighbours().dkplayer().qtcmdtc(cmd::setout, 0);
     return false;
 }
 

@@ -7,7 +7,7 @@
 // toggles the light of its "Sync" key. Its status boxes and labels only
 // show their layout captions.
 //
-//   setsettingsneighbours(&shell);            // once, before the first touch
+//   settingswindows::setneighbours(&shell);  // once, before the first touch
 //   usbmon::touch()->setvisible(true);        // the view menu's "USB Monitor"
 //   // the Transport window's traffic handlers:
 //   if (usbmon::touch()->fvisible) usbmon::touch()->insertrow(list, line);

@@ -1,9 +1,11 @@
 // What one traffic line costs the main thread on a shown monitor window:
 // the row inserted at the top of its list, which the serial handler pays at
-// once, and the turn of the event loop that follows, which lays the list out
-// and paints it (one turn for all the lines that arrive together). The main
-// thread answers the serial line too, so both must stay small, and the same
-// however long the program has run.
+// once, and the turn of the event loop that shows it, which lays the list
+// out and paints it (one turn for all the lines that arrive together; the
+// monitor's list shows them once their burst is over, timed here as if each
+// line were a burst of its own). The main thread answers the serial line
+// too, so both must stay small, and the same however long the program has
+// run.
 //
 // The monitor's list (trafficlist, keeping its newest rows) is timed from
 // empty and again once a long run's worth of lines has gone through it. The
@@ -53,11 +55,13 @@ std::string lineat(int i)
     return lines[i % 4];
 }
 
-// A list under test: its widget, how a line goes in, how it is emptied.
+// A list under test: its widget, how a line goes in, how it is emptied,
+// and what ends a line's wait to show (nothing for a list that shows at once).
 struct listundertest {
     QWidget* widget;
     std::function<void(const std::string&)> insert;
     std::function<void()> clear;
+    std::function<void()> show = [] {};
 };
 
 // Microseconds a line inserting, and in the turn of the event loop after it.
@@ -74,6 +78,7 @@ cost timelines(listundertest& list, int from)
         const auto start = steady::now();
         list.insert(line);
         const auto inserted = steady::now();
+        list.show();
         QCoreApplication::processEvents();
         const auto turned = steady::now();
         insert += std::chrono::duration<double, std::micro>(inserted - start).count();
@@ -98,6 +103,7 @@ std::pair<cost, cost> measure(listundertest& list)
         list.clear();
         for (int i = 0; i < longrun; ++i)
             list.insert(lineat(i));
+        list.show();
         QCoreApplication::processEvents();
         longran = best(longran, timelines(list, longrun));
     }
@@ -132,7 +138,7 @@ int main(int argc, char** argv)
     monitor->setGeometry(260, 56, 274, 105);
     monitor->show();
     listundertest monitorlist{monitor, [monitor](const std::string& l) { monitor->insertnewest(l); },
-                              [monitor] { monitor->deleteallrows(); }};
+                              [monitor] { monitor->deleteallrows(); }, [monitor] { monitor->showwaiting(); }};
 
     QListWidget* stock = stocklist(stockwindow);
     stock->show();

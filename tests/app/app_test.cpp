@@ -7,10 +7,17 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "tests/app/shellrig.h"
-#include "tests/support/pseudoterminal.h"
+#include <chrono>
+#include <map>
+#include <thread>
+
 #include "platform/messages.h"
 #include "platform/serialdevices.h"
+#include "platform/textfiles.h"
+#include "settings/preferences.h"
+#include "tests/app/shellrig.h"
+#include "tests/support/pseudoterminal.h"
+#include "tests/support/tempfolder.h"
 
 namespace vidrex {
 namespace {
@@ -34,9 +41,7 @@ TEST_F(Startup, EveryWindowAndControlOpensWithTheSettingsLoaded)
     config::putconfig("file2", "/m");                   // two characters: no entry
     config::putconfig("file3", "/movies/take one.mov");
     config::putconfig("file4", "/a&b.mov");
-    start([this](shellparts& p) {
-        p.enableport = [this] { note(Transport::exists() ? "enableport after Transport" : "enableport"); };
-    });
+    start();
 
     EXPECT_EQ(app->lastfile(0)->text(), "take one.mov");
     EXPECT_EQ(app->lastfile(1)->text(), "");
@@ -52,7 +57,11 @@ TEST_F(Startup, EveryWindowAndControlOpensWithTheSettingsLoaded)
     EXPECT_EQ(player().windspeed(), 7) << "the player's opening read the settings";
     EXPECT_EQ(w->screen->geometry(), QRect(0, 0, 700, 500)) << "the player fills the window below the bar";
 
-    EXPECT_EQ(parts, (std::vector<std::string>{"showcuestrip", "enableport"}));
+    ASSERT_TRUE(cuestrip::exists());
+    EXPECT_TRUE(strip()->isVisible());
+    EXPECT_EQ(strip()->shape, 2) << "laid out by its own opening";
+    ASSERT_TRUE(preferences::exists()) << "made for the serial port";
+    EXPECT_FALSE(preferences::touch()->isVisible());
     ASSERT_TRUE(Transport::exists()) << "made and sized last";
     auto t = Transport::touch();
     EXPECT_TRUE(t->isVisible());
@@ -72,7 +81,8 @@ TEST_F(Startup, AFirstRunHasTheLaidOutWindowAndNoRecentFiles)
     EXPECT_EQ(w->width(), 611);
     EXPECT_EQ(w->height(), 549);
     EXPECT_EQ(w->mainwindow, -1);
-    EXPECT_EQ(parts, (std::vector<std::string>{"enableport"})) << "no cue strip";
+    EXPECT_FALSE(cuestrip::exists());
+    EXPECT_TRUE(preferences::exists());
     EXPECT_TRUE(Transport::touch()->isVisible());
     EXPECT_EQ(Transport::touch()->width(), 190);
 }
@@ -87,9 +97,11 @@ TEST_F(Startup, TheCueStripShowsForAnyStoredShapeButZero)
         SCOPED_TRACE(s.stored.value_or("absent"));
         if (s.stored)
             config::putconfig("cuetrip_shape", *s.stored);
-        parts.clear();
         start();
-        EXPECT_EQ(std::count(parts.begin(), parts.end(), "showcuestrip"), s.shown ? 1 : 0);
+        EXPECT_EQ(cuestrip::exists(), s.shown);
+        if (s.shown) {
+            EXPECT_TRUE(strip()->isVisible());
+        }
         app.reset();
     }
 }
@@ -112,23 +124,21 @@ TEST_F(Startup, OneMenuBarInTheMainAndTheTransportWindow)
 
 using MenuTable = shellrig;
 
-TEST_F(MenuTable, TheShellsHandlersByItemNameThenThoseOfItsNeighbours)
+// Every item but "factory Preset" has its handler; "preferencesMenu" is
+// the name of no item.
+TEST_F(MenuTable, EveryHandlerByItemNameInTheTablesOrder)
 {
     start();
     EXPECT_EQ(app->handlers().names(),
-              (std::vector<std::string>{"Fileopen", "viewScreenInformation", "viewTransportControl",
-                                        "viewfileinformation", "viewTrackArm", "viewpicture", "lastfile", "keysc",
-                                        "GotoLocalZero", "globalview", "FileQuit", "scnext"}));
-    app->menubar().item("scnext")->trigger();
-    EXPECT_EQ(parts.back(), "scnext");
-    // Items whose windows come later exist and do nothing.
-    for (const char* name : {"TimecodePresetValue", "insfactory", "GoQ", "scprev", "deletesc", "viewUSBMonitor",
-                             "viewpreferences"}) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(app->menubar().item(name), nullptr);
-        app->menubar().item(name)->trigger();
-        EXPECT_FALSE(choose(name));
-    }
+              (std::vector<std::string>{"TimecodePresetValue", "Fileopen", "viewScreenInformation",
+                                        "viewTransportControl", "viewfileinformation", "viewTrackArm",
+                                        "viewpicture", "lastfile", "keysc", "scnext", "GoQ", "scprev",
+                                        "GotoLocalZero", "deletesc", "viewUSBMonitor", "viewpreferences",
+                                        "preferencesMenu", "globalview", "FileQuit"}));
+    EXPECT_EQ(app->menubar().item("preferencesMenu"), nullptr);
+    ASSERT_NE(app->menubar().item("insfactory"), nullptr);
+    app->menubar().item("insfactory")->trigger();
+    EXPECT_FALSE(choose("insfactory"));
 }
 
 // The SC menu's commands from a movie stopped at frame 1000, local zero at 40.
@@ -205,33 +215,67 @@ TEST_F(MenuTable, KeysReachTheirCommandsFromBothWindows)
     EXPECT_TRUE(app->viewTrackArm()->isChecked()) << "Track Arm";
 }
 
+// Notes each watched window's closing with what is still running then.
+class closewatch : public QObject {
+public:
+    explicit closewatch(std::function<std::string()> state) : state(std::move(state)) {}
+    void watch(QWidget* w, const std::string& name)
+    {
+        names[w] = name;
+        w->installEventFilter(this);
+    }
+    std::vector<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            seen.push_back(names[o] + state());
+        return false;
+    }
+
+private:
+    std::function<std::string()> state;
+    std::map<QObject*, std::string> names;
+};
+
 // The quit stops the line before any window closes, closes the windows in
-// its order, and the program ends with 0 once the settings are in the file.
+// its order, and the program ends with 0 once the settings and the cue
+// file written last are on the disk.
 TEST_F(MenuTable, QuitInItsOrder)
 {
     pseudoterminal line;
     setserialdevicelister([device = line.device()] { return std::vector<std::string>{device}; });
-    std::vector<std::string> seen;
-    std::shared_ptr<Transport> t;
-    auto look = [&](const std::string& when) {
-        seen.push_back(when + (t->serialthread1.running() ? " receiving" : "") + (t->Seriala.isopen() ? " open" : "") +
-                       (main::exists() ? " main" : "") + (keybd::exists() ? " keypad" : ""));
-    };
-    start([&](shellparts& p) {
-        p.closecuestrip = [&] { look("cue strip"); };
-        p.closepreferences = [&] { look("preferences"); };
-    });
-    t = Transport::touch();
+    config::putconfig("cuetrip_shape", 1);
+    start();
+    auto t = Transport::touch();
     t->Seriala.setdevice(0);
     ASSERT_TRUE(rununtil([&] { return t->Seriala.isopen(); }));
-    keybd::touch();
-    look("before");
+    closewatch watch([&] {
+        return std::string(t->serialthread1.running() ? " receiving" : "") + (t->Seriala.isopen() ? " open" : "");
+    });
+    watch.watch(mainwin().get(), "main");
+    watch.watch(strip().get(), "cue strip");
+    watch.watch(keybd::touch().get(), "keypad");
+    watch.watch(preferences::touch().get(), "preferences");
+
+    tempfolder movies;
+    openscene((movies.path() / "clip.mov").string());
+    tcfile::setwriter([](const std::filesystem::path& file, const std::vector<std::string>& lines) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return writelines(file, lines);
+    });
+    strip()->storecue(0, 1234);
     config::putconfig("lastsaid", "bye");
 
     QTimer::singleShot(0, [&] { app->menubar().item("FileQuit")->trigger(); });
     EXPECT_EQ(app->exec(), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"before receiving open main keypad", "cue strip keypad", "preferences"}));
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"main", "cue strip", "keypad", "preferences"}));
     EXPECT_NE(settingsfile().find("lastsaid\nbye\n"), std::string::npos) << "saved before the program ends";
+    const auto cues = readlines(movies.path() / "clip.tc");
+    ASSERT_TRUE(cues) << "written before the program ends";
+    EXPECT_EQ(cues->at(2), "1234");
+    tcfile::setwriter({});
     setserialdevicelister({});
 }
 

@@ -16,20 +16,22 @@ namespace {
 
 using MainWindow = shellrig;
 
+// The strip hears of the movie, its cues are read (none here: the movie
+// has no cue file) and its refresh starts.
 TEST_F(MainWindow, AnOpenedMovieBecomesTheMovieFileAndItsCueFileIsRead)
 {
     start();
-    parts.clear();
     opener.atonce = false;
     auto m = fakemovie::uniform(50000, unitsperframe, 3000);
     mainwin()->openqtfile("/movies/clip.mov");
     EXPECT_EQ(mainwin()->moviefile, std::nullopt) << "not before the movie has opened";
-    EXPECT_TRUE(parts.empty());
+    EXPECT_FALSE(cuestrip::exists());
 
     ASSERT_TRUE(opener.answer({m, m->tracks()}));
     EXPECT_EQ(player().dkmovie(), m);
     EXPECT_EQ(mainwin()->moviefile, "/movies/clip.mov");
-    EXPECT_EQ(parts, (std::vector<std::string>{"opentcfile"}));
+    EXPECT_EQ(strip()->moviesopened(), 1u);
+    EXPECT_EQ(mainwin()->loop().waitload, 35);
     EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
     EXPECT_EQ(dkmsg::touch()->title(), "clip.mov 25fps");
     EXPECT_TRUE(dkmsg::touch()->isVisible()) << "made by the movie's report";
@@ -55,9 +57,10 @@ TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
     player().qtcmdtc(cmd::setout, 200);
     dkutil::tczero = 90000;
     dkutil::frmoffset = 10;
+    strip()->cuearray[0].frms = 500;
+    polls(35);
     for (const failure& f : failures) {
         SCOPED_TRACE(f.what);
-        parts.clear();
         opener.next = {nullptr, f.tracks};
         mainwin()->openqtfile("/movies/broken.mov");
         EXPECT_EQ(player().dkmovie(), m);
@@ -66,7 +69,9 @@ TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
         EXPECT_EQ(player().outpoint(), 200);
         EXPECT_EQ(dkutil::tczero, 90000);
         EXPECT_EQ(dkutil::frmoffset, 10);
-        EXPECT_TRUE(parts.empty()) << "no cue file read or written";
+        EXPECT_EQ(strip()->moviesopened(), 1u);
+        EXPECT_EQ(strip()->cuearray[0].frms, 500) << "no cue file read";
+        EXPECT_EQ(mainwin()->loop().waitload, 0);
         EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
         EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), f.report);
     }
@@ -76,7 +81,6 @@ TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
 TEST_F(MainWindow, OnlyTheNewestOfTwoOpeningsCounts)
 {
     start();
-    parts.clear();
     opener.atonce = false;
     mainwin()->openqtfile("/movies/first.mov");
     mainwin()->openqtfile("/movies/second.mov");
@@ -86,7 +90,7 @@ TEST_F(MainWindow, OnlyTheNewestOfTwoOpeningsCounts)
     EXPECT_TRUE(opener.answer({second, second->tracks()}));
     EXPECT_EQ(player().dkmovie(), second);
     EXPECT_EQ(mainwin()->moviefile, "/movies/second.mov");
-    EXPECT_EQ(parts, (std::vector<std::string>{"opentcfile"}));
+    EXPECT_EQ(strip()->moviesopened(), 1u);
 }
 
 // A drag as the window system delivers it to a widget: entering, then the
@@ -163,21 +167,25 @@ TEST_F(MainWindow, ItsPlaceAndSizeAreKeptAndThePlayerFillsIt)
 }
 
 // Each poll of the main loop, from the timer or from a controller's position
-// request, takes the cue strip's countdown one step.
-TEST_F(MainWindow, TheMainLoopStepsTheCueStripsCountdown)
+// request, takes the cue strip's countdown one step: 2 refreshes mark11,
+// 1 mark12, 0 none.
+TEST_F(MainWindow, TheMainLoopStepsTheCueStripsRefresh)
 {
+    config::putconfig("cuetrip_shape", 1);
     start();
+    auto s = strip();
+    s->offset = 40;
     mainloop& loop = mainwin()->loop();
     loop.waitload = 3;
     mainwin()->xpoll();
-    mainwin()->mainpoll();
     loop.Timer1_Action();  // slowed by the request: no poll
+    EXPECT_EQ(s->marks[10]->tag, 50);
+    EXPECT_EQ(s->marks[11]->tag, 0);
     loop.Timer1_Action();
-    mainwin()->mainpoll();
-    EXPECT_EQ(strip, (std::vector<int32_t>{2, 1, 0}));
-    loop.waitload = 2;
-    ASSERT_TRUE(rununtil([&] { return strip.size() == 5; }));
-    EXPECT_EQ(strip, (std::vector<int32_t>{2, 1, 0, 1, 0})) << "the timer's own polls";
+    EXPECT_EQ(s->marks[11]->tag, 51);
+    EXPECT_EQ(loop.waitload, 1);
+    ASSERT_TRUE(rununtil([&] { return loop.waitload == 0; })) << "the timer's own polls";
+    EXPECT_EQ(s->marks[9]->tag, 0) << "a countdown of 3 reaches back to mark11 only";
 }
 
 // The details window follows every opening: hidden, it takes the new report

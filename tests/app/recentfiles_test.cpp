@@ -170,13 +170,12 @@ TEST_F(RecentFiles, ARecentFileGoneOrNoMovieChangesNothing)
     openthroughdialog(kept);
     auto m = player().dkmovie();
     config::putconfig("file1", (movies.path() / "gone.mov").string());
-    parts.clear();
     dkmsg::touch()->hide();
     opener.next = {};
     EXPECT_TRUE(choose("lastfile", 1));
     EXPECT_EQ(player().dkmovie(), m);
     EXPECT_EQ(mainwin()->moviefile, kept);
-    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(strip()->moviesopened(), 1u) << "the strip heard of the kept movie only";
     EXPECT_EQ(stored()[0], kept);
     EXPECT_FALSE(dkmsg::touch()->isVisible()) << "no window shown";
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The application started in-process over scripted movies, the windows
-// beside the shell (cue strip, preferences, monitor) recorded in order, and
+// The application started in-process over scripted movies, with every
+// window of the program real, a settings store of its own, one screen, and
 // a scene movie to open.
 #include <gtest/gtest.h>
 
@@ -19,9 +19,11 @@
 #include "app/app.h"
 #include "app/dkmsg.h"
 #include "app/mainwindow.h"
+#include "app/tcfile.h"
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "controls/keybd.h"
+#include "cuestrip/cuestrip.h"
 #include "deck/transport.h"
 #include "platform/appfolder.h"
 #include "platform/screens.h"
@@ -48,36 +50,25 @@ protected:
     ~shellrig() override
     {
         app.reset();
+        tcfile::waitwritten();
         dkutil::tcstd = 0;
         dkutil::tczero = 0;
         dkutil::frmoffset = 0;
     }
 
-    // Starts the program with the settings stored so far; `adjust` may
-    // change the recording parts first.
-    void start(const std::function<void(shellparts&)>& adjust = {})
-    {
-        shellparts parts;
-        parts.showcuestrip = [this] { note("showcuestrip"); };
-        parts.closecuestrip = [this] { note("closecuestrip"); };
-        parts.enableport = [this] { note("enableport"); };
-        parts.closepreferences = [this] { note("closepreferences"); };
-        parts.opentcfile = [this] { note("opentcfile"); };
-        parts.savetcfile = [this] { note("savetcfile"); };
-        parts.updstripi = [this](int32_t n) { strip.push_back(n); };
-        parts.handlers.emplace_back("scnext", [this](int32_t) {
-            note("scnext");
-            return true;
-        });
-        if (adjust)
-            adjust(parts);
-        app = std::make_unique<App>(std::move(parts), opener.opener());
-    }
-
-    void note(const std::string& what) { parts.push_back(what); }
+    // Starts the program with the settings stored so far.
+    void start() { app = std::make_unique<App>(opener.opener()); }
 
     std::shared_ptr<main> mainwin() { return main::touch(); }
     dkmovieplayer& player() { return main::touch()->dkplayer; }
+    std::shared_ptr<cuestrip> strip() { return cuestrip::touch(); }
+
+    // Main-loop polls, as the timer makes them.
+    void polls(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mainwin()->mainpoll();
+    }
 
     // Opens a scripted movie through the main window as `path`, answered at
     // once.
@@ -136,8 +127,6 @@ protected:
     // One screen whose whole area is available.
     fakescreens screen{{{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}};
     scriptedopener opener;
-    std::vector<std::string> parts;  // the calls on the windows beside the shell, in order
-    std::vector<int32_t> strip;      // the staged refresh's steps
     QStringList offered;
     std::unique_ptr<App> app;
 };

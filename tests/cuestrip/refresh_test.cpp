@@ -3,9 +3,7 @@
 // redrawing its texts.
 #include <gtest/gtest.h>
 
-#include "app/tcfile.h"
 #include "tests/cuestrip/striprig.h"
-#include "tests/support/tempfolder.h"
 
 namespace vidrex {
 namespace {
@@ -212,25 +210,6 @@ TEST_F(Selection, DeletingMovesTheLaterCuesDownAndKeepsEverySlot)
     EXPECT_EQ(rig.markno(4).markfrm, 500);
     EXPECT_EQ(rig.markno(10).markfrm, -1);
     EXPECT_EQ(rig.markno(4).border().palette().color(QPalette::Window), QColor(0x0000FF));
-}
-
-// Deletions never shorten the array: a movie opened after them still gets
-// every cue line of its file.
-TEST_F(Selection, AMovieOpenedAfterDeletionsGetsAllItsCues)
-{
-    cuestrip& s = rig.open();
-    rig.fillcues(20);
-    s.setselected(0);
-    s.deleteselected();
-    s.deleteselected();
-
-    tempfolder dir;
-    cuearraytype full;
-    for (size_t i = 0; i < full.size(); ++i)
-        full[i].frms = static_cast<int32_t>(i);
-    tcfile::write(dir.path() / "other.mov", {}, full);
-    ASSERT_TRUE(tcfile::read(dir.path() / "other.mov", s.cuearray));
-    EXPECT_EQ(s.cuearray[256].frms, 256);
 }
 
 TEST_F(Selection, DeletingWithoutASelectedCueDoesNothing)

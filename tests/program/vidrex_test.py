@@ -3,24 +3,18 @@ X server, driven from outside as a person at the keyboard drives it: the
 windows put in place, File > open through the dialog opens a clip and its
 picture appears, Quit ends the program with exit code 0; at the next start
 the windows stand where they were put and the recent-file list reopens the
-clip.
-
-The program keeps its settings beside itself, so each test runs a link to it
-(or a copy) in a folder of its own, with its movie engine
-($VIDREX_MOVIE_ENGINE), which it loads from beside itself."""
+clip."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vidrexrig as rig  # noqa: E402
 from xsession import Image, XSession  # noqa: E402
 
-PROGRAM = os.path.abspath(os.environ.get('VIDREX_PROGRAM', ''))
-ENGINE = os.path.abspath(os.environ.get('VIDREX_MOVIE_ENGINE', ''))
 # How far a shown colour may stray from the decoded frame's, per channel:
 # the two convert the clip's YUV to RGB each in their own way.
 TOLERANCE = 40
@@ -72,62 +66,35 @@ def shows_frame(shot, area, frame):
 
 class Vidrex(unittest.TestCase):
     def setUp(self):
-        self.assertTrue(os.access(PROGRAM, os.X_OK), f'no program at VIDREX_PROGRAM={PROGRAM!r}')
-        self.assertTrue(os.path.isfile(ENGINE), f'no movie engine at VIDREX_MOVIE_ENGINE={ENGINE!r}')
         work = tempfile.TemporaryDirectory(prefix='vidrex-program-')
         self.addCleanup(work.cleanup)
-        self.folder = os.path.join(work.name, 'program')
-        os.mkdir(self.folder)
-        for part in (PROGRAM, ENGINE):
-            placed = os.path.join(self.folder, os.path.basename(part))
-            try:
-                os.link(part, placed)
-            except OSError:
-                shutil.copy2(part, placed)
-        self.program = os.path.join(self.folder, os.path.basename(PROGRAM))
+        self.program = rig.place_program(work.name)
         self.clip = os.path.join(work.name, 'movies', 'clip.mov')
         os.mkdir(os.path.dirname(self.clip))
         self.frame = make_clip(self.clip)
-
-    def start(self, x):
-        program = x.start([self.program], cwd=self.folder)
-        main = x.find_window('Vidrex', pid=program.pid)
-        transport = x.find_window('Transport', pid=program.pid)
-        return program, main, transport
 
     def wait_picture(self, x, main):
         x.wait_until(lambda: shows_frame(x.screenshot(), x.geometry(main), self.frame),
                      'the clip\'s first frame in the main window')
 
-    def quit(self, x, program, main):
-        x.key(main, 'ctrl+q')
-        self.assertEqual(program.wait_exit(), 0, program.output())
-
     def test_open_a_clip_quit_and_find_it_all_again(self):
         with XSession(name='vidrex') as x:
-            program, main, transport = self.start(x)
-            x.move(main, *MAIN_PLACE)
-            x.move(transport, *TRANSPORT_PLACE)
-            self.assertFalse(shows_frame(x.screenshot(), x.geometry(main), self.frame))
+            vidrex = rig.Vidrex(x, self.program)
+            x.move(vidrex.main, *MAIN_PLACE)
+            x.move(vidrex.transport, *TRANSPORT_PLACE)
+            self.assertFalse(shows_frame(x.screenshot(), x.geometry(vidrex.main), self.frame))
 
-            x.key(main, 'ctrl+o')
-            dialog = x.find_window('Open', pid=program.pid)
-            x.type(dialog, self.clip)
-            x.key(dialog, 'Return')
-            x.wait_gone('Open', pid=program.pid)
-            x.wait_title(main, 'clip.mov 25fps')
-            self.wait_picture(x, main)
-            self.quit(x, program, main)
+            vidrex.open_through_dialog(self.clip)
+            self.wait_picture(x, vidrex.main)
+            vidrex.quit(self)
 
-            program, main, transport = self.start(x)
-            self.assertEqual(x.geometry(main)[:2], MAIN_PLACE)
-            self.assertEqual(x.geometry(transport)[:2], TRANSPORT_PLACE)
-            # File, then the first recent file: below Quit and open.
-            x.key(main, 'alt+f', 'Down', 'Down', 'Return')
-            x.wait_title(main, 'clip.mov 25fps')
-            self.wait_picture(x, main)
-            self.quit(x, program, main)
+            vidrex = rig.Vidrex(x, self.program)
+            self.assertEqual(x.geometry(vidrex.main)[:2], MAIN_PLACE)
+            self.assertEqual(x.geometry(vidrex.transport)[:2], TRANSPORT_PLACE)
+            vidrex.open_first_recent_file(self.clip)
+            self.wait_picture(x, vidrex.main)
+            vidrex.quit(self)
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    rig.main()

@@ -21,7 +21,8 @@ program it started and the X server (a program that outlives the harness is
 killed as well). On a failure the session first keeps a screenshot and each
 program's output under $VIDREX_TEST_ARTEFACTS, when that is set.
 
-Needs Xvfb, xdotool, ImageMagick's import and, for several monitors, xrandr.
+Needs Xvfb, xdotool, ImageMagick's import and, for several monitors, xrandr;
+for a work area, xprop.
 """
 
 import ctypes
@@ -157,13 +158,17 @@ class XSession:
     monitors: optional list of (width, height, left, top) RandR monitors
         laid over that screen, the first the primary; Qt then reports one
         screen per monitor. They must lie within the screen.
+    workarea: optional (left, top, width, height), the part of the screen
+        left to windows, as a desktop's menu bar or panel leaves it
+        (_NET_WORKAREA); programs started in the session honour it.
     name: names the artefacts kept on a failure.
     """
 
-    def __init__(self, width=1920, height=1080, monitors=None, name='xsession'):
+    def __init__(self, width=1920, height=1080, monitors=None, workarea=None, name='xsession'):
         self.width = width
         self.height = height
         self.monitors = monitors or []
+        self.workarea = workarea
         self.name = name
         self.display = None
         self.programs = []
@@ -182,6 +187,11 @@ class XSession:
                 # screen's output, which makes it the primary.
                 geometry = f'{w}/{round(w * 25.4 / 96)}x{h}/{round(h * 25.4 / 96)}+{left}+{top}'
                 self._run(['xrandr', '--setmonitor', f'M{i}', geometry, 'screen' if i == 0 else 'none'])
+            if self.workarea:
+                self._run(['xprop', '-root', '-f', '_NET_WORKAREA', '32c', '-set', '_NET_WORKAREA',
+                           ','.join(str(v) for v in self.workarea)])
+                # Qt takes the work area from X only when told to.
+                self.base_env['QT_RELY_ON_NET_WORKAREA_ATOM'] = '1'
         except BaseException:
             self._cleanup()
             raise
@@ -238,6 +248,16 @@ class XSession:
                 self.server.wait()
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+    def keep_screenshot(self, name):
+        """A screenshot, kept as <name>.png under $VIDREX_TEST_ARTEFACTS
+        when that is set."""
+        shot = self.screenshot()
+        folder = os.environ.get('VIDREX_TEST_ARTEFACTS')
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            shot.save_png(os.path.join(folder, f'{name}.png'))
+        return shot
 
     def _keep_artefacts(self):
         folder = os.environ.get('VIDREX_TEST_ARTEFACTS')
@@ -379,6 +399,12 @@ class XSession:
         """Types text into the window's focused field."""
         self.focus(window)
         self._run(['xdotool', 'type', '--delay', '20', '--', text])
+
+    # --- the mouse ---
+
+    def click(self, window, x, y):
+        """Clicks the left button at (x, y) inside the window."""
+        self._run(['xdotool', 'mousemove', '--sync', '--window', str(window), str(x), str(y), 'click', '1'])
 
     # --- the screen ---
 

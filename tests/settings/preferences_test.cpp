@@ -393,6 +393,20 @@ TEST_F(Preferences, CloseOnTheLayoutTabSavesAndAppliesTheChoices)
     EXPECT_EQ(p->qstrip.value(), 3) << "it keeps its controls";
 }
 
+// "Default" saves the pending choices first, whichever tab is in front
+// afterwards, and leaves the placing to the shell.
+TEST_F(Preferences, DefaultSavesTheChoicesThenPlacesTheWindows)
+{
+    putlayout(1, 0, 1, 2, 1);
+    auto p = showtab(preferences::layouttab);
+    click(p->qstrip.member(2));
+    click(p->kdefalt);
+    EXPECT_EQ(rig.around.defaultlayouts, (std::vector<int32_t>{2})) << "saved before the windows are placed";
+    EXPECT_EQ(rig.around.updlayouts, 0);
+    EXPECT_EQ(p->qstrip.value(), 2) << "the choices are not reset";
+    EXPECT_TRUE(p->isVisible());
+}
+
 TEST_F(Preferences, ApplyAndCloseOnTheOtherTabsSaveNothing)
 {
     for (int tab : {preferences::filmspeedtab, preferences::setuptab}) {

@@ -73,6 +73,8 @@ TEST(Screenshot, MonitorWithTraffic)
         w->insertrow(monitorlist::cmdin, line);
     for (const char* line : out)
         w->insertrow(monitorlist::cmdout, line);
+    w->inMon->showwaiting();
+    w->outMon->showwaiting();
     keep(*w, "usbmon");
 }
 

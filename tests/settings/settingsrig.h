@@ -2,7 +2,7 @@
 // The preferences and monitor windows among recorded neighbours: a real
 // player over scripted movies, a real protocol engine, a real serial port
 // whose machine lists the devices a test gives it (links to
-// pseudo-terminals), the layout seam and the menu bar recorded, messages
+// pseudo-terminals), the layout seams and the menu bar recorded, messages
 // recorded, and the settings in a fresh folder with their file writes
 // counted.
 #include <QCoreApplication>
@@ -38,6 +38,7 @@ struct recordedneighbours : settingsneighbours {
     tckey engine;
     serialport port;
     int updlayouts = 0;
+    std::vector<int32_t> defaultlayouts;  // "cuetrip_shape" as each call found it
     std::vector<window*> menubars;
     std::vector<QMenu*> menus;  // given to each window that asks for the bar, when set
 
@@ -45,6 +46,7 @@ struct recordedneighbours : settingsneighbours {
     tckey& tpoz() override { return engine; }
     serialport& Seriala() override { return port; }
     void updlayout() override { ++updlayouts; }
+    void defaultlayout() override { defaultlayouts.push_back(config::getint("cuetrip_shape")); }
     void setmenubar(window& w) override
     {
         menubars.push_back(&w);
@@ -68,7 +70,7 @@ class settingsrig {
 public:
     settingsrig()
     {
-        setsettingsneighbours(&around);
+        settingswindows::setneighbours(&around);
         around.port.descriptorchanged = [this] { ++portchanges; };
         config::setsavewriter([this](const std::filesystem::path& f, const std::vector<std::string>& lines) {
             ++writes;
@@ -85,7 +87,7 @@ public:
             usbmon::touch()->close();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setsettingsneighbours(nullptr);
+        settingswindows::setneighbours(nullptr);
         setserialdevicelister({});
         config::waitsaved();
         config::setsavewriter({});

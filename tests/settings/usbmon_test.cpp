@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QTest>
 
@@ -250,17 +251,56 @@ TEST_F(Monitor, TrafficRowsComeNewestFirstOnlyWhileShown)
     Transport::setneighbours(nullptr);
 }
 
-// Each list keeps its newest lines only.
+// Each list keeps its newest lines only, those waiting to show and those
+// shown together.
 TEST_F(Monitor, EachListKeepsItsNewestRows)
 {
     auto w = shown();
     const int extra = 10;
-    for (int i = 0; i < usbmon::keptrows + extra; ++i)
-        w->insertrow(monitorlist::cmdout, "line " + std::to_string(i));
-    EXPECT_EQ(w->outMon->rowcount(), usbmon::keptrows);
-    EXPECT_EQ(w->outMon->row(0), "line " + std::to_string(usbmon::keptrows + extra - 1));
-    EXPECT_EQ(w->outMon->row(usbmon::keptrows - 1), "line " + std::to_string(extra));
+    auto insert = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            w->insertrow(monitorlist::cmdout, "line " + std::to_string(i));
+    };
+    auto expectnewest = [&](int last) {
+        EXPECT_EQ(w->outMon->rowcount(), usbmon::keptrows);
+        EXPECT_EQ(w->outMon->row(0), "line " + std::to_string(last));
+        EXPECT_EQ(w->outMon->row(usbmon::keptrows - 1), "line " + std::to_string(last - usbmon::keptrows + 1));
+    };
+    insert(0, usbmon::keptrows + extra);
+    expectnewest(usbmon::keptrows + extra - 1);
+    w->outMon->showwaiting();
+    EXPECT_EQ(w->outMon->model()->rowCount(), usbmon::keptrows);
+    insert(usbmon::keptrows + extra, usbmon::keptrows + 2 * extra);
+    expectnewest(usbmon::keptrows + 2 * extra - 1);
+    w->outMon->showwaiting();
+    EXPECT_EQ(w->outMon->model()->rowCount(), usbmon::keptrows);
+    expectnewest(usbmon::keptrows + 2 * extra - 1);
     EXPECT_EQ(w->inMon->rowcount(), 0) << "the other list is its own";
+}
+
+// A line is in its list at once, but shows once the burst it came in has
+// been quiet for a moment, all the lines that waited in one go: laying the
+// list out and painting it never holds up the reply to the next request of
+// the burst. A steady stream, never quiet for long, shows as it flows.
+TEST_F(Monitor, LinesShowAfterTheirBurstAndAStreamShowsAsItFlows)
+{
+    auto w = shown();
+    const QAbstractItemModel* onscreen = w->inMon->model();
+    w->insertrow(monitorlist::cmdin, "61 0C 01 6E  Rx-0");
+    w->insertrow(monitorlist::cmdin, "61 20 0A 8B  Rx-0");
+    EXPECT_EQ(rowsof(*w->inMon), (std::vector<std::string>{"61 20 0A 8B  Rx-0", "61 0C 01 6E  Rx-0"}));
+    EXPECT_EQ(onscreen->rowCount(), 0) << "shown inside the burst";
+    QTRY_COMPARE(onscreen->rowCount(), 2);
+    EXPECT_EQ(onscreen->index(0, 0).data().toString(), "61 20 0A 8B  Rx-0");
+    EXPECT_EQ(onscreen->index(1, 0).data().toString(), "61 0C 01 6E  Rx-0");
+
+    QElapsedTimer flowing;
+    flowing.start();
+    while (onscreen->rowCount() == 2 && flowing.elapsed() < 5000) {
+        w->insertrow(monitorlist::cmdin, "61 0C 01 6E  Rx-0");
+        QTest::qWait(trafficlist::quietms / 4);
+    }
+    EXPECT_GT(onscreen->rowCount(), 2) << "a stream without a pause never showed";
 }
 
 TEST_F(Monitor, ClearEmptiesBothLists)
