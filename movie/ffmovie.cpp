@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "movie/picturescaler.h"
 #include "movie/sound.h"
 #include "movie/videodecoder.h"
 #include "movie/videoplayback.h"
@@ -127,7 +128,7 @@ std::unique_ptr<picturerequest> ffmovie::requestpicture(int64_t time, int width,
     QSize size = width > 0 && height > 0 ? QSize(width, height) : QSize(layout_->width, layout_->height);
     QImage picture;
     if (layout_->videostream >= 0 && !size.isEmpty())
-        picture = QImage(size, QImage::Format_RGB32);  // not drawn yet: the memory is only reserved
+        picture = picturescaler::newimage(size);  // not drawn yet: the memory is only reserved
     thumbnails_->ask({asker, layout_->frames.frameat(time), std::move(picture)});
     return std::make_unique<pictureticket>(std::move(asker));
 }

@@ -1,5 +1,7 @@
 #include "movie/moviecore.h"
 
+#include "movie/picturescaler.h"
+
 namespace vidrex {
 namespace {
 
@@ -88,7 +90,7 @@ QImage moviecore::spareimage(QSize size)
             return spare;
         }
     }
-    return QImage(size, QImage::Format_RGB32);
+    return picturescaler::newimage(size);
 }
 
 bool moviecore::picture(QImage& image, int64_t& frame) const

@@ -1,5 +1,8 @@
 #include "movie/picturescaler.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
@@ -46,7 +49,27 @@ int matrixof(const AVFrame* f)
     }
 }
 
+// How FFmpeg aligns and pads the rows of the pictures it writes.
+constexpr int rowalign = 64;
+
+bool padded(const QImage& image)
+{
+    return image.bytesPerLine() % rowalign == 0 && reinterpret_cast<uintptr_t>(image.constBits()) % rowalign == 0;
+}
+
 }  // namespace
+
+QImage picturescaler::newimage(QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    const qsizetype row = (qsizetype(size.width()) * 4 + rowalign - 1) / rowalign * rowalign;
+    void* memory = std::aligned_alloc(rowalign, size_t(row) * size_t(size.height()));
+    if (!memory)
+        return {};
+    return QImage(static_cast<uchar*>(memory), size.width(), size.height(), row, QImage::Format_RGB32, std::free,
+                  memory);
+}
 
 picturescaler::~picturescaler()
 {
@@ -91,6 +114,10 @@ bool picturescaler::prepare(const AVFrame* f, int format, bool fullrange, int wi
 bool picturescaler::scaleinto(const AVFrame* f, QImage& image)
 {
     if (!f || image.isNull() || image.format() != QImage::Format_RGB32 || f->width <= 0 || f->height <= 0)
+        return false;
+    if (!padded(image) || !image.isDetached())
+        image = newimage(image.size());
+    if (image.isNull())
         return false;
     bool fullrange = f->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat from = plainformat(static_cast<AVPixelFormat>(f->format), fullrange);

@@ -20,8 +20,14 @@ public:
     picturescaler& operator=(const picturescaler&) = delete;
 
     // Into an image of the size wanted (32 bits a pixel); false when the
-    // picture cannot be converted.
+    // picture cannot be converted. An image not made by newimage() is
+    // replaced by one that is, of the same size.
     bool scaleinto(const AVFrame* picture, QImage& image);
+
+    // An image to scale into. FFmpeg's fast conversions write whole blocks
+    // of 64 bytes, past the end of a row that is not a multiple of them, so
+    // its rows are padded as FFmpeg pads its own pictures.
+    static QImage newimage(QSize size);
 
 private:
     // Sets up the scaler for pictures like `picture` into images of the

@@ -1,12 +1,21 @@
 // The movie engine's workings that need no file: frame index, time scale,
-// clock line and picture cache.
+// clock line, picture cache and picture conversion.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
 
 #include "movie/framecache.h"
 #include "movie/frameindex.h"
 #include "movie/movie.h"
 #include "movie/movieclock.h"
 #include "movie/movielayout.h"
+#include "movie/picturescaler.h"
 
 namespace vidrex {
 namespace {
@@ -138,6 +147,47 @@ TEST(FrameCache, KeepsThePicturesNearestTheHeadWithinItsBudget)
     EXPECT_EQ(cache.nearestbetween(12, 17), 17);
     EXPECT_EQ(cache.nearestbetween(17, 8), 9);
     EXPECT_EQ(cache.nearestbetween(30, 40), -1);
+}
+
+// FFmpeg converts a picture at its own size in blocks of 64 bytes a row,
+// and wrote past the end of an image whose rows are not a multiple of them:
+// a movie shown at exactly its recorded size corrupted the heap.
+TEST(PictureScaler, WritesNothingPastTheImageItIsGiven)
+{
+    const int widths[] = {7, 9, 360, 1000, 1918};
+    const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_NV12};
+    for (AVPixelFormat format : formats) {
+        for (int width : widths) {
+            SCOPED_TRACE(testing::Message() << width << " wide, format " << format);
+            const int height = 24;
+            AVFrame* f = av_frame_alloc();
+            f->width = width;
+            f->height = height;
+            f->format = format;
+            ASSERT_EQ(av_frame_get_buffer(f, 0), 0);
+            const int chromarows = AV_CEIL_RSHIFT(height, av_pix_fmt_desc_get(format)->log2_chroma_h);
+            for (int plane = 0; plane < 3 && f->data[plane]; ++plane)
+                std::memset(f->data[plane], plane ? 128 : 200, size_t(f->linesize[plane]) * (plane ? chromarows : height));
+
+            // Rows packed tight, and guard bytes after them.
+            const size_t bytes = size_t(width) * 4 * height;
+            std::vector<uchar> memory(bytes + 256, 0xEE);
+            QImage image(memory.data(), width, height, width * 4, QImage::Format_RGB32);
+            picturescaler scaler(0);
+            ASSERT_TRUE(scaler.scaleinto(f, image));
+            EXPECT_EQ(std::vector<uchar>(memory.begin() + bytes, memory.end()), std::vector<uchar>(256, 0xEE));
+            EXPECT_EQ(image.size(), QSize(width, height));
+            EXPECT_GT(qGray(image.pixel(width - 1, height - 1)), 150);  // light grey, drawn to the last pixel
+
+            // An image of its own: the scaler writes into it as it is.
+            QImage own = picturescaler::newimage(QSize(width, height));
+            const uchar* bits = own.constBits();
+            ASSERT_TRUE(scaler.scaleinto(f, own));
+            EXPECT_EQ(own.constBits(), bits);
+            EXPECT_EQ(own, image);
+            av_frame_free(&f);
+        }
+    }
 }
 
 }  // namespace
