@@ -54,8 +54,9 @@ TEST(TransportUnderTheMenuBar, EveryControlStaysVisibleBelowTheBarAtItsDesignedP
         for (canvas* c : places) {
             const QRect onwindow(c->mapTo(&t, QPoint(0, 0)), c->size());
             EXPECT_EQ(onwindow, c->geometry().translated(0, bar)) << "at its designed place below the bar";
-            if (onwindow.left() < t.width())
+            if (onwindow.left() < t.width()) {
                 EXPECT_TRUE(area.contains(onwindow.intersected(QRect(0, 0, t.width(), 10000))));
+            }
         }
 
         const QImage shot = t.grab().toImage();
