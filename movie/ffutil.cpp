@@ -15,9 +15,17 @@ namespace {
 // thread to win a contended core, not so little that playback starves.
 constexpr int backgroundnice = 5;
 
-int interrupted(void* stop)
+// The flag a reading stops at. FFmpeg copies the interrupt callback into
+// the file's protocol layer when it opens it, so a reading handed to
+// another owner keeps this holder and only the flag inside it changes.
+struct readingstop {
+    std::atomic<const std::atomic<bool>*> flag;
+};
+
+int interrupted(void* holder)
 {
-    return static_cast<const std::atomic<bool>*>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
+    const std::atomic<bool>* flag = static_cast<readingstop*>(holder)->flag.load(std::memory_order_acquire);
+    return flag->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 }  // namespace
@@ -35,10 +43,14 @@ format openfile(const std::string& path, const std::atomic<bool>& stop)
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return nullptr;
-    stopat(raw, stop);
+    auto holder = std::make_unique<readingstop>();
+    holder->flag = &stop;
+    raw->interrupt_callback.callback = interrupted;
+    raw->interrupt_callback.opaque = holder.get();
     // The file protocol by name, so that a colon in the path never reads as another protocol.
     if (avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, nullptr) < 0)
         return nullptr;  // raw is freed
+    raw->opaque = holder.release();  // freed with the reading
     format f(raw);
     if (avformat_find_stream_info(f.get(), nullptr) < 0)
         return nullptr;
@@ -47,8 +59,14 @@ format openfile(const std::string& path, const std::atomic<bool>& stop)
 
 void stopat(AVFormatContext* file, const std::atomic<bool>& stop)
 {
-    file->interrupt_callback.callback = interrupted;
-    file->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
+    static_cast<readingstop*>(file->opaque)->flag.store(&stop, std::memory_order_release);
+}
+
+void formatcloser::operator()(AVFormatContext* f) const
+{
+    auto* holder = static_cast<readingstop*>(f->opaque);
+    avformat_close_input(&f);
+    delete holder;
 }
 
 codec opendecoder(const AVStream* stream, int threads, bool framethreads)

@@ -14,7 +14,7 @@ extern "C" {
 namespace vidrex::ff {
 
 struct formatcloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+    void operator()(AVFormatContext* f) const;
 };
 struct codecfreer {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -44,8 +44,9 @@ inline packet makepacket() { return packet(av_packet_alloc()); }
 format openfile(const std::string& path, const std::atomic<bool>& stop);
 // For readings that are never stopped (tests, benchmarks).
 extern const std::atomic<bool> nostop;
-// From now on every read of `file` stops at `stop` instead (a reading handed
-// to another owner); `stop` must outlive the reading.
+// From now on every read of `file`, a reading made by openfile(), stops at
+// `stop` instead (a reading handed to another owner); `stop` must outlive
+// the reading, the old flag need not.
 void stopat(AVFormatContext* file, const std::atomic<bool>& stop);
 
 // A decoder for one stream of an open file; null when there is none for its

@@ -196,6 +196,34 @@ TEST(Opening, AReadingEndsOnceItsStopFlagIsSet)
     EXPECT_EQ(ff::openfile(path, stop), nullptr) << "nor does a probe start";
 }
 
+// Playback goes on from the reading that opened the movie: from then on the
+// reading stops at the movie's flag only. The opening sets its own flag when
+// it is dropped, and frees it with itself.
+TEST(Opening, AHandedOverReadingStopsAtItsNewOwnersFlag)
+{
+    const std::string path = theclips().path(withsound());
+    auto opening = std::make_unique<std::atomic<bool>>(false);
+    ff::format f = ff::openfile(path, *opening);
+    ASSERT_TRUE(f);
+    std::atomic<bool> movie{false};
+    ff::stopat(f.get(), movie);
+    *opening = true;
+
+    ff::packet p = ff::makepacket();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(av_read_frame(f.get(), p.get()), 0) << "packet " << i << " read";
+        av_packet_unref(p.get());
+    }
+    opening.reset();
+    ASSERT_EQ(av_read_frame(f.get(), p.get()), 0);
+    av_packet_unref(p.get());
+    movie = true;
+    int r = 0;
+    while ((r = av_read_frame(f.get(), p.get())) == 0)
+        av_packet_unref(p.get());
+    EXPECT_EQ(r, AVERROR_EXIT) << "read on to the end";
+}
+
 // A movie's workers sleep on descriptors of their own; without them they
 // would never be woken, so the movie does not open at all.
 TEST(Opening, AMovieWhoseWorkersGetNoDescriptorDoesNotOpen)
