@@ -37,6 +37,7 @@ extern "C" {
 
 #include "app/app.h"
 #include "app/mainwindow.h"
+#include "bench/support/stats.h"
 #include "deck/transport.h"
 #include "platform/serialdevices.h"
 #include "tests/controls/settingsfolder.h"
@@ -62,14 +63,6 @@ testclips::clip hdclip(const char* name)
 {
     return {name, 1920, 1080, "25", 125,
             {"-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-bf", "3", "-pix_fmt", "yuv420p"}};
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Knows when the movie the main window opened last has its first picture

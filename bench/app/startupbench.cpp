@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "tests/support/tempfolder.h"
 
 namespace vidrex::bench {
@@ -34,12 +35,6 @@ using ms = std::chrono::duration<double, std::milli>;
 
 constexpr int defaultruns = 20;
 constexpr auto showorfail = std::chrono::seconds(30);
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A private X server for as long as this lives; its display name once it
 // takes connections.

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "common/config.h"
 #include "cuestrip/cuestrip.h"
 #include "movie/ffutil.h"
@@ -44,6 +45,8 @@
 
 namespace vidrex {
 namespace {
+
+using bench::median;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -59,14 +62,6 @@ std::vector<std::pair<std::string, double>> figures;
 void figure(const std::string& name, double value)
 {
     figures.emplace_back(name, value);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Times every event the main thread handles, the outermost only: what

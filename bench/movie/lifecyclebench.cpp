@@ -43,11 +43,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/busycores.h"
 #include "movie/movie.h"
 #include "tests/movie/testclips.h"
 
 namespace vidrex {
 namespace {
+
+using bench::busycores;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -299,42 +302,15 @@ void drive(const std::string& path, std::mt19937& random)
     mainloop(nullptr, std::chrono::milliseconds(200));
 }
 
-// Busy loops at normal priority, one per core, in processes of their own.
-class load {
-public:
-    load()
-    {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < cores; ++i) {
-            pid_t pid = fork();
-            if (pid == 0) {
-                volatile uint64_t spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                children_.push_back(pid);
-        }
-    }
-    ~load()
-    {
-        for (pid_t pid : children_)
-            kill(pid, SIGKILL);
-        for (pid_t pid : children_)
-            waitpid(pid, nullptr, 0);
-    }
-
-private:
-    std::vector<pid_t> children_;
-};
-
 void stall(const std::vector<std::string>& clips)
 {
     std::mt19937 random(5);
     for (bool loaded : {false, true}) {
-        std::unique_ptr<load> busy;
-        if (loaded)
-            busy = std::make_unique<load>();
+        std::unique_ptr<busycores> busy;
+        if (loaded) {
+            busy = std::make_unique<busycores>();
+            busy->start();
+        }
         timed.clear();
         for (const std::string& clip : clips)
             drive(clip, random);

@@ -41,12 +41,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "movie/ffmovie.h"
 #include "movie/ffutil.h"
 #include "tests/movie/testclips.h"
 
 namespace vidrex {
 namespace {
+
+using bench::percentile;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -63,15 +66,6 @@ std::vector<std::pair<std::string, double>> figures;
 void figure(const std::string& name, double value)
 {
     figures.emplace_back(name, value);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 // Every call the benchmark makes on a movie goes through here, so that the

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "platform/threadturns.h"
 #include "tests/support/pseudoterminal.h"
 
@@ -67,20 +68,13 @@ bool writeall(int fd, std::string_view bytes)
     return true;
 }
 
-double percentile(const std::vector<double>& sorted, double p)
-{
-    size_t rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
-
 }  // namespace
 
 roundtrips summarise(std::vector<double> micros)
 {
     if (micros.empty())
         return {};
-    std::sort(micros.begin(), micros.end());
-    return {percentile(micros, 0.5), percentile(micros, 0.99), micros.back()};
+    return {percentile(micros, 0.5), percentile(micros, 0.99), percentile(micros, 1)};
 }
 
 double roundtrip(int controller, std::string_view request, size_t replysize, std::string& reply, steady::time_point* sent)

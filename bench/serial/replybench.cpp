@@ -46,6 +46,7 @@
 
 #include "app/mainloop.h"
 #include "bench/serial/ptypair.h"
+#include "bench/support/busycores.h"
 #include "deck/transport.h"
 #include "platform/serialdevices.h"
 #include "player/playerwidget.h"
@@ -173,55 +174,6 @@ public:
         paints += event->type() == QEvent::Paint;
         return false;
     }
-};
-
-// Other work at normal priority on every core, as a busy machine has it:
-// one process per core, spinning. They are other programs, so they run in a
-// session of their own, as the scheduler sees programs started elsewhere,
-// and they are made before this process changes anything of its own
-// scheduling, which they would inherit.
-class busycores {
-public:
-    // The workers wait, stopped, until start.
-    explicit busycores(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = fork();
-            if (pid == 0) {
-                // However this process ends, they end with it.
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (getppid() == 1)
-                    _exit(0);
-                setsid();
-                raise(SIGSTOP);
-                volatile uint64_t sink = 0;
-                for (uint64_t n = 0;; ++n)
-                    sink = sink + n * n;
-            }
-            int status = 0;
-            if (pid > 0 && waitpid(pid, &status, WUNTRACED) == pid)
-                workers.push_back(pid);
-        }
-    }
-    ~busycores()
-    {
-        for (pid_t pid : workers)
-            kill(pid, SIGKILL);
-        for (pid_t pid : workers)
-            waitpid(pid, nullptr, 0);
-    }
-    busycores(const busycores&) = delete;
-    busycores& operator=(const busycores&) = delete;
-
-    void start()
-    {
-        for (pid_t pid : workers)
-            kill(pid, SIGCONT);
-    }
-    int count() const { return static_cast<int>(workers.size()); }
-
-private:
-    std::vector<pid_t> workers;
 };
 
 // A deck request as the controller recorded it.
