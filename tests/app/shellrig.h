@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +29,7 @@
 #include "tests/controls/settingsfolder.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/fakemovie.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/scriptedopener.h"
 
 namespace vidrex {
@@ -113,8 +113,7 @@ protected:
     // The settings file as it is on the disk.
     static std::string settingsfile()
     {
-        std::ifstream file(appfolder() / "Vidrex.ini");
-        return std::string((std::istreambuf_iterator<char>(file)), {});
+        return readbytes(appfolder() / "Vidrex.ini");
     }
 
     // Runs a menu command as choosing its item does.

@@ -7,26 +7,15 @@
 
 #include <QCoreApplication>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/messages.h"
 #include "platform/textfiles.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/filebytes.h"
 
 namespace vidrex {
 namespace {
-
-void writeraw(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string readraw(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Delivers what the writing worker posted to the main thread.
 void settle()
@@ -112,7 +101,7 @@ TEST_F(CueFile, WritesTheExactFormat)
     std::string expected = "90000\t0\n-1\t-1\n";
     for (size_t i = 0; i < a.size(); ++i)
         expected += std::to_string(a[i].frms) + "\n";
-    EXPECT_EQ(readraw(movie("clip.tc")), expected);
+    EXPECT_EQ(readbytes(movie("clip.tc")), expected);
     EXPECT_EQ(readlines(movie("clip.tc"))->size(), 259u);
 }
 
@@ -152,7 +141,7 @@ TEST_F(CueFile, ReadsWhatOtherWritersAndShortFilesHold)
         {"values past the Int32 range", "99999999999\t-99999999999\n0\t0\n", {2147483647, -2147483647 - 1, 0, 0}, {}},
     };
     for (const row& r : rows) {
-        writeraw(movie("clip.tc"), r.bytes);
+        writebytes(movie("clip.tc"), r.bytes);
         cuearraytype read = cues({{0, 11}, {100, 11}, {256, 11}});
         const auto got = tcfile::read(movie("clip.mov"), read);
         ASSERT_TRUE(got.has_value()) << r.name;
@@ -172,7 +161,7 @@ TEST_F(CueFile, LinesPastTheLastSlotAreIgnored)
     std::string bytes = "0\t0\n0\t0\n";
     for (int i = 0; i < 300; ++i)
         bytes += std::to_string(i) + "\n";
-    writeraw(movie("clip.tc"), bytes);
+    writebytes(movie("clip.tc"), bytes);
     cuearraytype read;
     ASSERT_TRUE(tcfile::read(movie("clip.mov"), read));
     EXPECT_EQ(read.front().frms, 0);
@@ -199,10 +188,10 @@ TEST_F(CueFile, WithoutACueFileEveryCueIsEmptyAndNothingIsAnswered)
 TEST_F(CueFile, NeverWritesOverTheMovieNorReadsItAsCues)
 {
     const std::string moviebytes = "1\t2\n3\t4\n5\n";  // a movie that happens to look like cues
-    writeraw(movie("x.tc"), moviebytes);
+    writebytes(movie("x.tc"), moviebytes);
     tcfile::write(movie("x.tc"), {1, 2, 3, 4}, cues({{0, 9}}));
     settle();
-    EXPECT_EQ(readraw(movie("x.tc")), moviebytes);
+    EXPECT_EQ(readbytes(movie("x.tc")), moviebytes);
     EXPECT_EQ(messages.shown, std::vector<std::string>{tcfile::notsavedtext});
 
     cuearraytype read = cues({{0, 9}});
@@ -217,7 +206,7 @@ TEST_F(CueFile, AFailedWriteLeavesTheOldFileAndIsToldOncePerMovie)
 {
     tcfile::write(movie("clip.mov"), {0, 0, -1, -1}, cues({{0, 100}}));
     ASSERT_TRUE(tcfile::waitwritten());
-    const std::string before = readraw(movie("clip.tc"));
+    const std::string before = readbytes(movie("clip.tc"));
 
     tcfile::setwriter([](const std::filesystem::path& file, const std::vector<std::string>& lines) {
         return writelines(file, lines, [] { return false; });
@@ -225,7 +214,7 @@ TEST_F(CueFile, AFailedWriteLeavesTheOldFileAndIsToldOncePerMovie)
     tcfile::write(movie("clip.mov"), {0, 0, -1, -1}, cues({{0, 200}}));
     tcfile::write(movie("clip.mov"), {0, 0, -1, -1}, cues({{0, 300}}));
     settle();
-    EXPECT_EQ(readraw(movie("clip.tc")), before);
+    EXPECT_EQ(readbytes(movie("clip.tc")), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
         << "no temporary file left behind";
     EXPECT_EQ(messages.shown, std::vector<std::string>{tcfile::notsavedtext});

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 #include "tests/movie/moviesupport.h"
@@ -287,28 +286,20 @@ TEST(Movie, PicturesAskedForByAClosedMovieNeverArrive)
 TEST(Movie, WhatIsNoMovieOpensAsNone)
 {
     const auto& folder = theclips().folder();
-    auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return (folder / name).string();
-    };
     std::string random(4096, '\0');
     std::mt19937 gen(3);
     for (char& c : random)
         c = char(gen());
-    std::string whole;
-    {
-        std::ifstream in(theclips().path(h264()), std::ios::binary);
-        whole.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string whole = readbytes(theclips().path(h264()));
     std::filesystem::create_directories(folder / "folder.mov");
     const std::string paths[] = {
         (folder / "absent.mov").string(),
         (folder / "folder.mov").string(),
-        write("empty.mov", ""),
-        write("text.mov", "This is not a movie.\nJust some lines of text.\n"),
-        write("noise.mpg", random),
-        write("truncated.mp4", whole.substr(0, whole.size() / 3)),  // its index sits at the end
-        write("notes.txt", "cue 1\ncue 2\n"),
+        writeclip("empty.mov", ""),
+        writeclip("text.mov", "This is not a movie.\nJust some lines of text.\n"),
+        writeclip("noise.mpg", random),
+        writeclip("truncated.mp4", whole.substr(0, whole.size() / 3)),  // its index sits at the end
+        writeclip("notes.txt", "cue 1\ncue 2\n"),
     };
     for (const auto& p : paths) {
         const openedfile f = openmovienow(p);

@@ -15,6 +15,7 @@
 
 #include "movie/movie.h"
 #include "tests/movie/testclips.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempfolder.h"
 
 namespace vidrex::moviesupport {
@@ -128,6 +129,14 @@ inline clips& theclips()
 {
     static clips c;
     return c;
+}
+
+// A file of these bytes in a test's own folder; its path.
+inline std::string writeclip(const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path path = theclips().folder() / name;
+    writebytes(path, bytes);
+    return path.string();
 }
 
 // The clips, by what they stand for.

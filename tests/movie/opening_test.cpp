@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "movie/ffutil.h"
 #include "tests/movie/moviesupport.h"
@@ -19,19 +18,6 @@ namespace vidrex {
 namespace {
 
 using namespace moviesupport;
-
-std::string readbytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string writebytes(const std::string& name, const std::string& bytes)
-{
-    std::filesystem::path p = theclips().folder() / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-}
 
 // Where the first video packet of a file lies: its first byte and its size.
 std::pair<int64_t, int> firstvideopacket(const std::string& path)
@@ -81,7 +67,7 @@ TEST(Opening, AnswersOnTheMainThreadWithTheMovieAndTheTracksOfOneReading)
     answer->opened->settime(7 * 512);
     EXPECT_TRUE(showsframe(*answer->opened, 7));
 
-    std::optional<openedfile> text = openandwait(writebytes("notes.mov", "cue 1\ncue 2\n"));
+    std::optional<openedfile> text = openandwait(writeclip("notes.mov", "cue 1\ncue 2\n"));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->opened, nullptr);
     EXPECT_FALSE(text->tracks.has_value());
@@ -116,8 +102,8 @@ TEST(Opening, AFileWhoseFirstPictureCannotBeDecodedDoesNotOpen)
     claim("strf", 4);
 
     const std::string paths[] = {
-        writebytes("cut.mp4", whole.substr(0, size_t(cut))),
-        writebytes("huge.avi", avi),
+        writeclip("cut.mp4", whole.substr(0, size_t(cut))),
+        writeclip("huge.avi", avi),
     };
     for (const std::string& p : paths) {
         EXPECT_EQ(openmovienow(p).opened, nullptr) << p;
@@ -145,7 +131,7 @@ TEST(Opening, AMovieWhoseFirstPictureAloneIsMissingOpens)
     filler[4] = 0x0c;
     filler.back() = '\x80';
     bytes.replace(size_t(firstbyte), size_t(firstsize), filler);
-    std::shared_ptr<movie> m = openmovienow(writebytes("fillerfirst.mp4", bytes)).opened;
+    std::shared_ptr<movie> m = openmovienow(writeclip("fillerfirst.mp4", bytes)).opened;
     ASSERT_NE(m, nullptr);
     m->settime(30 * 512);
     EXPECT_TRUE(showsframe(*m, 30)) << "the next keyframe range decodes";

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <random>
 
 #include "movie/movie.h"
@@ -16,19 +15,6 @@ namespace vidrex {
 namespace {
 
 using namespace moviesupport;
-
-std::string readbytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string writebytes(const std::string& name, const std::string& bytes)
-{
-    const auto path = theclips().folder() / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path.string();
-}
 
 // The index at the head of the file, so that a part of it opens.
 testclips::clip faststart()
@@ -51,7 +37,7 @@ std::string widelie()
     };
     patch("avih", 32);  // the main header's width
     patch("strf", 4);   // the stream format's width
-    return writebytes("wide.avi", bytes);
+    return writeclip("wide.avi", bytes);
 }
 
 // Locates to each frame in turn: each must arrive, offering a picture no
@@ -74,8 +60,8 @@ TEST(UndecodableMovies, EveryLocateArrives)
     ASSERT_FALSE(whole.empty());
     std::string still = theclips().path({"still.jpg", 256, 144, "25", 1, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}});
     const std::pair<std::string, std::string> cases[] = {
-        {"a copy cut at 10 %", writebytes("cut10.mp4", whole.substr(0, whole.size() / 10))},
-        {"a copy cut at 50 %", writebytes("cut50.mp4", whole.substr(0, whole.size() / 2))},
+        {"a copy cut at 10 %", writeclip("cut10.mp4", whole.substr(0, whole.size() / 10))},
+        {"a copy cut at 50 %", writeclip("cut50.mp4", whole.substr(0, whole.size() / 2))},
         {"a JPEG image", still},
         {"an AVI claiming 16000-pixel frames", widelie()},
     };
@@ -116,13 +102,13 @@ TEST(UndecodableMovies, ALocateArrivesAfterTheFileChangesOnDisk)
     };
     for (const auto& [what, bytes] : changes) {
         SCOPED_TRACE(what);
-        const std::string path = writebytes("changing.mp4", whole);
+        const std::string path = writeclip("changing.mp4", whole);
         auto m = openmovienow(path).opened;
         ASSERT_TRUE(m);
         m->settime(0);
         ASSERT_TRUE(showsframe(*m, 0));
         // The file changes in place, as a copy over it or a cut does.
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        writebytes(path, bytes);
         everylocatearrives(*m, {59, 30, 45, 2, 20}, what);
     }
 }

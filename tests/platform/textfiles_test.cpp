@@ -2,23 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "tests/support/tempfolder.h"
+#include "tests/support/filebytes.h"
 
 namespace vidrex {
 namespace {
-
-void writeraw(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string readraw(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(TextFiles, ReadAcceptsEveryLineEnd)
 {
@@ -37,7 +26,7 @@ TEST(TextFiles, ReadAcceptsEveryLineEnd)
         {"caf\xc3\xa9 \xe2\x82\xac\n", {"caf\xc3\xa9 \xe2\x82\xac"}},
     };
     for (const auto& c : cases) {
-        writeraw(dir.path() / "f.txt", c.bytes);
+        writebytes(dir.path() / "f.txt", c.bytes);
         auto lines = readlines(dir.path() / "f.txt");
         ASSERT_TRUE(lines.has_value());
         EXPECT_EQ(*lines, c.lines) << "input: " << testing::PrintToString(std::string(c.bytes));
@@ -65,7 +54,7 @@ TEST(TextFiles, WriteEndsEveryLineWithLf)
 {
     tempfolder dir;
     ASSERT_TRUE(writelines(dir.path() / "f.txt", {"one", "", "three"}));
-    EXPECT_EQ(readraw(dir.path() / "f.txt"), "one\n\nthree\n");
+    EXPECT_EQ(readbytes(dir.path() / "f.txt"), "one\n\nthree\n");
 }
 
 TEST(TextFiles, AbandonedSaveKeepsTheOldFileWholeAndLeavesNoTemporary)
@@ -81,7 +70,7 @@ TEST(TextFiles, AbandonedSaveKeepsTheOldFileWholeAndLeavesNoTemporary)
         return false;
     }));
     EXPECT_TRUE(reached);
-    EXPECT_EQ(readraw(file), "old\n");
+    EXPECT_EQ(readbytes(file), "old\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
