@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 #include "platform/textfiles.h"
 #include "tests/app/shellrig.h"
+#include "tests/controls/keypadentry.h"
 #include "tests/support/tempfolder.h"
 
 namespace vidrex {
@@ -62,20 +63,11 @@ protected:
     std::string keypad(const std::function<void()>& ask, const std::string& typed, Qt::Key key,
                        const std::function<void()>& meanwhile = {})
     {
-        std::string proposed = "(no keypad)";
-        QObject during;
-        QTimer::singleShot(0, &during, [&] {
-            auto pad = keybd::touch();
-            if (!pad->isVisible())
-                return;
-            proposed = pad->poz.tcstr;
-            if (meanwhile)
-                meanwhile();
-            pad->poz.tcstr = typed;
-            QTest::keyClick(pad.get(), key);
-        });
-        ask();
-        return proposed;
+        return duringentry(ask, [&](keybd& pad) {
+                   if (meanwhile)
+                       meanwhile();
+                   typeandend(pad, typed, key);
+               }).proposed;
     }
 
     tempfolder movies;

@@ -17,6 +17,7 @@
 #include "controls/keybd.h"
 #include "deck/transport.h"
 #include "platform/screens.h"
+#include "tests/controls/keypadentry.h"
 #include "tests/controls/settingsfolder.h"
 #include "tests/player/playerfixture.h"
 #include "tests/support/fakemovie.h"
@@ -74,16 +75,9 @@ protected:
     {
         // Not held here: the window lives only as long as the program keeps it.
         canvas* key = &Transport::touch()->key1canvas(keygoto);
-        bool shown = false;
-        QObject context;  // the step is dropped if no keypad ever waits
-        QTimer::singleShot(0, &context, [&] {
-            auto pad = keybd::touch();
-            shown = pad->isVisible();
-            during(*pad);
-        });
         // The key acts on the press; the window may be gone before a release.
-        QTest::mousePress(key, Qt::LeftButton, {}, {5, 5});
-        EXPECT_TRUE(shown) << "the keypad waited";
+        const auto press = [key] { QTest::mousePress(key, Qt::LeftButton, {}, {5, 5}); };
+        EXPECT_TRUE(duringentry(press, during).shown) << "the keypad waited";
     }
 
     settingsfolder settings;

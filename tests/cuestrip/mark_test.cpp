@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "cuestrip/marklayout.h"
+#include "tests/controls/keypadentry.h"
 #include "tests/cuestrip/striprig.h"
 #include "tests/support/pictures.h"
 
@@ -56,20 +57,12 @@ protected:
     // with `key`.
     std::string typetime(mark& m, const std::string& typed, Qt::Key key, std::function<void()> meanwhile = {})
     {
-        std::string proposed = "(no keypad)";
-        QObject during;
-        QTimer::singleShot(0, &during, [&] {
-            auto pad = keybd::touch();
-            if (!pad->isVisible())
-                return;
-            proposed = pad->poz.tcstr;
-            if (meanwhile)
-                meanwhile();
-            pad->poz.tcstr = typed;
-            QTest::keyClick(pad.get(), key);
-        });
-        QTest::mouseClick(&m.tcvalcanvas(), Qt::LeftButton, {}, {5, 5});
-        return proposed;
+        const auto click = [&] { QTest::mouseClick(&m.tcvalcanvas(), Qt::LeftButton, {}, {5, 5}); };
+        return duringentry(click, [&](keybd& pad) {
+                   if (meanwhile)
+                       meanwhile();
+                   typeandend(pad, typed, key);
+               }).proposed;
     }
 
     striprig rig;

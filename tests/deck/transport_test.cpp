@@ -13,11 +13,12 @@
 #include <optional>
 #include <set>
 
+#include "tests/controls/keypadentry.h"
 #include "tests/deck/fakeowner.h"
 #include "tests/deck/transportrig.h"
 #include "tests/support/fakemovie.h"
-#include "tests/support/scriptedopener.h"
 #include "tests/support/pictures.h"
+#include "tests/support/scriptedopener.h"
 
 namespace vidrex {
 namespace {
@@ -56,29 +57,12 @@ protected:
         QTest::mouseClick(&target, Qt::LeftButton, {}, at);
     }
 
-    struct keypadvisit {
-        bool shown = false;
-        QPoint place;
-        std::string proposed;
-    };
-
     // Clicks `target` at `at`; once the keypad shows, notes where it stands
     // and what it proposes, leaves `typed` in its display and ends the entry
     // with `key` (Return confirms, Escape aborts).
     keypadvisit enter(QWidget& target, QPoint at, const std::string& typed, Qt::Key key)
     {
-        keypadvisit seen;
-        QObject during;  // the step is dropped if no keypad ever waits
-        QTimer::singleShot(0, &during, [&] {
-            auto pad = keybd::touch();
-            seen.shown = pad->isVisible();
-            seen.place = {pad->left(), pad->top()};
-            seen.proposed = pad->poz.tcstr;
-            pad->poz.tcstr = typed;
-            QTest::keyClick(pad.get(), key);
-        });
-        click(target, at);
-        return seen;
+        return duringentry([&] { click(target, at); }, [&](keybd& pad) { typeandend(pad, typed, key); });
     }
 
     std::set<int> litkeys(Transport& t)
