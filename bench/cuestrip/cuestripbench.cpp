@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/figures.h"
 #include "bench/support/stats.h"
 #include "common/config.h"
 #include "cuestrip/cuestrip.h"
@@ -47,6 +48,8 @@ namespace vidrex {
 namespace {
 
 using bench::median;
+using bench::figure;
+using bench::printfigures;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -56,13 +59,6 @@ constexpr int cliprames = 12 * gop;
 constexpr int thumbnailrounds = 5;
 constexpr int refreshes = 6;
 constexpr int tickms = 40;
-
-std::vector<std::pair<std::string, double>> figures;
-
-void figure(const std::string& name, double value)
-{
-    figures.emplace_back(name, value);
-}
 
 // Times every event the main thread handles, the outermost only: what
 // nested inside (a repaint inside a click) belongs to the event around it.
@@ -426,7 +422,6 @@ int main(int argc, char** argv)
     config::waitsaved();
     setappfolder({});
 
-    for (const auto& [name, value] : figures)
-        std::printf("%s: %.3f\n", name.c_str(), value);
+    printfigures();
     return 0;
 }

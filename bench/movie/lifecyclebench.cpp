@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/figures.h"
 #include "bench/support/busycores.h"
 #include "movie/movie.h"
 #include "tests/movie/testclips.h"
@@ -51,6 +52,9 @@ namespace vidrex {
 namespace {
 
 using bench::busycores;
+using bench::figure;
+using bench::figures;
+using bench::printfigures;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -63,13 +67,6 @@ constexpr int markheight = 45;
 // How long closed movies get to finish before the figures are taken.
 constexpr auto settle = std::chrono::seconds(1);
 constexpr auto answerorfail = std::chrono::seconds(20);
-
-std::vector<std::pair<std::string, double>> figures;
-
-void figure(const std::string& name, double value)
-{
-    figures.emplace_back(name, value);
-}
 
 // --- holding the caller ---
 
@@ -437,7 +434,6 @@ int main(int argc, char** argv)
         figure("openclose_fds_growth", fds);
         figure("openclose_rss_growth_mb", rss);
     }
-    for (const auto& [name, value] : figures)
-        std::printf("%s: %.3f\n", name.c_str(), value);
+    printfigures();
     return 0;
 }

@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/figures.h"
 #include "bench/support/stats.h"
 #include "movie/ffmovie.h"
 #include "movie/ffutil.h"
@@ -50,6 +51,8 @@ namespace vidrex {
 namespace {
 
 using bench::percentile;
+using bench::figure;
+using bench::printfigures;
 
 using wall = std::chrono::steady_clock;
 using ms = std::chrono::duration<double, std::milli>;
@@ -60,13 +63,6 @@ constexpr int trialcues = 6;
 // Between one cue's picture and the next cue: a frame of a 25 fps deck, no
 // less than a controller leaves between its commands.
 constexpr auto betweencues = std::chrono::milliseconds(40);
-
-std::vector<std::pair<std::string, double>> figures;
-
-void figure(const std::string& name, double value)
-{
-    figures.emplace_back(name, value);
-}
 
 // Every call the benchmark makes on a movie goes through here, so that the
 // longest any of them held the caller is known.
@@ -522,7 +518,6 @@ int main(int argc, char** argv)
     }
     figure("caller_stall_max_ms", longest);
     figure("cache_peak_mb", double(cachepeak) / (1 << 20));
-    for (const auto& [name, value] : figures)
-        std::printf("%s: %.3f\n", name.c_str(), value);
+    printfigures();
     return 0;
 }
