@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <mutex>
 
 #include "common/dkutil.h"
 #include "common/leadingnumber.h"
@@ -64,10 +63,6 @@ std::pair<int32_t, int32_t> pairof(std::string line)
 
 // --- the writing, on a worker ---------------------------------------------
 
-// Guarded by `writerlock`: the writer the worker calls.
-std::mutex writerlock;
-filesaver::writer replacement;
-
 // The main thread's: the cue file whose failure the operator was told of
 // since the last read.
 std::filesystem::path toldfailure;
@@ -80,25 +75,24 @@ void tellfailure(const std::filesystem::path& cuefile)
     showmessage(notsavedtext);
 }
 
-bool writeonworker(const std::filesystem::path& file, const std::vector<std::string>& lines)
+// `write` (writelines when empty), run on the saver's worker, with a failure
+// told on the main thread.
+filesaver::writer tellingfailure(filesaver::writer write)
 {
-    filesaver::writer write;
-    {
-        std::lock_guard hold(writerlock);
-        write = replacement;
-    }
-    const bool ok = write ? write(file, lines) : writelines(file, lines);
-    if (!ok) {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [file] { tellfailure(file); }, Qt::QueuedConnection);
-    }
-    return ok;
+    return [write = std::move(write)](const std::filesystem::path& file, const std::vector<std::string>& lines) {
+        const bool ok = write ? write(file, lines) : writelines(file, lines);
+        if (!ok) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [file] { tellfailure(file); }, Qt::QueuedConnection);
+        }
+        return ok;
+    };
 }
 
 // Cue marks come seconds apart: nothing to gather, write at once.
 filesaver& saver()
 {
-    static filesaver s{std::chrono::milliseconds(0), writeonworker};
+    static filesaver s{std::chrono::milliseconds(0), tellingfailure(nullptr)};
     return s;
 }
 
@@ -162,9 +156,7 @@ bool waitwritten()
 
 void setwriter(filesaver::writer write)
 {
-    saver().wait();
-    std::lock_guard hold(writerlock);
-    replacement = std::move(write);
+    saver().setwriter(tellingfailure(std::move(write)));
 }
 
 }  // namespace vidrex::tcfile
