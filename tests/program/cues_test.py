@@ -14,6 +14,7 @@ show too."""
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -37,6 +38,12 @@ STRIP_WINDOW = (0, WORKAREA[3] - MARK_HEIGHT + 18, SCREEN[0], MARK_HEIGHT)
 TRANSPORT_WIDTH = 190
 EMPTY_GREEN = 0x00FF00
 CUES = 3
+# After a movie opens, the strip gives its marks their slots one main-loop
+# tick (40 ms) at a time, 35 ticks in all; until its turn a mark still
+# stands for the slot it showed before (slot 0 on a fresh start), and a click
+# on it marks that slot. Nothing on the screen tells when that is over, so
+# the test waits it out, three times over.
+STRIP_REFRESH_S = 35 * 0.040 * 3
 
 
 def mark_parts(strip, k):
@@ -132,6 +139,9 @@ class CueStrip(unittest.TestCase):
             x.wait_until(lambda: all(x.geometry(w)[:len(p)] == p for w, p in places.items()),
                          lambda: f'the windows at {places}: they are at '
                                  f'{ {w: x.geometry(w) for w in places} }')
+
+            vidrex.wait_frame(lambda f: True, 'the first picture')
+            time.sleep(STRIP_REFRESH_S)
 
             # Marked as the movie plays: two "Mark" keys and a thumbnail.
             c.ask_until_answered(sony(0x61, 0x0C, 0x01), 7)
