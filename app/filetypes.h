@@ -1,8 +1,8 @@
 #pragma once
 // FileTypes1: the movie file types. A type has a name by which the rest of
-// the program asks for it, a list of file-name extensions, and the Mac type
-// and creator codes, which this platform has no use for and keeps as they
-// were. The open dialog offers files of "video/all"; the main window takes
+// the program asks for it, a list of file-name extensions, and four-letter
+// type and creator codes, which nothing here reads and which are kept as
+// they are stored. The open dialog offers files of "video/all"; the main window takes
 // dropped files of "video/quicktime"; "video/mpeg" is only named.
 //
 // The extension lists are kept as the program has always stored them, ";"

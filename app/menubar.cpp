@@ -20,7 +20,7 @@ struct itemspec {
     const char* name;
     int32_t index;
     const char* text;
-    const char* shortcut;  // the old platform's notation; "" for none
+    const char* shortcut;  // stored notation ("Cmd+Q", "space", "A"); "" for none
 };
 
 struct menuspec {
@@ -93,7 +93,7 @@ std::string lowercase(std::string_view s)
     return out;
 }
 
-// The old platform's notation ("Cmd+Q", "space", "pagedown", "A") as Qt
+// The stored shortcut notation ("Cmd+Q", "space", "pagedown", "A") as Qt
 // keys. Key names and letters are read in any case.
 QKeySequence shortcutkeys(std::string_view notation)
 {

@@ -10,7 +10,7 @@
 // has no handler does nothing. Every item is always enabled. An item's
 // check mark is its handler's to set: choosing an item changes none.
 //
-// Shortcuts: "Cmd+" of the old platform is Ctrl. The SC menu's bare keys
+// Shortcuts: the stored notation's "Cmd+" is Ctrl. The SC menu's bare keys
 // (space, the arrows, PageUp, PageDown and the letters z, a, s, g; a letter
 // is the same shortcut whichever case the menu stores it in) act while a
 // window carrying the bar is in front, except while a text field, a spin

@@ -1,6 +1,6 @@
 #pragma once
-// dkpic: one cue of the cue array, the movie frame it marks. The record
-// of the old platform was a picture as well, which nothing ever drew; only
+// dkpic: one cue of the cue array, the movie frame it marks. Nothing ever
+// draws a cue record itself (the marks draw their own thumbnails), so only
 // the frame is kept.
 #include <array>
 #include <cstdint>

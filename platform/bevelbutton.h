@@ -1,5 +1,5 @@
 #pragma once
-// A push button of the old platform's bevel kind: a centred caption, no
+// A flat bevelled push button: a centred caption, no
 // menu, no icon. Its Action runs on a click. It never takes the keyboard
 // focus and is never a default button, so every typed key reaches its window.
 #include <QPushButton>

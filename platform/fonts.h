@@ -1,6 +1,6 @@
 #pragma once
 // Fonts by the names the settings and layouts use. "Tahoma" and "System"
-// (the old platform's system font) map to DejaVu Sans Condensed: close to
+// (the font the layouts name for plain captions) map to DejaVu Sans Condensed: close to
 // Tahoma Bold in width, so a timecode fits the displays it was laid out for
 // (plain DejaVu Sans is about a tenth wider and overflows them). The install
 // script puts the font on every machine, so a drawing looks the same

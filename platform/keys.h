@@ -1,6 +1,6 @@
 #pragma once
 // Typed keys as the windows' KeyDown handlers receive them: the text the key
-// types, with the old platform's codes for the keys that type none. The
+// types, with a character code of its own for each key that types none. The
 // arrow keys are 28 (left), 29 (right), 30 (up) and 31 (down); Return and
 // the numeric keypad's Enter are both 13; Escape is 27.
 #include <QString>

@@ -45,7 +45,7 @@ public:
     virtual void opencontrol() = 0;
 };
 
-// The frame kinds of the old platform that the windows use (its numbering).
+// The frame kinds that the windows use, numbered as the layouts store them.
 enum class windowframe {
     document = 0,
     movablemodal = 1,

@@ -50,8 +50,8 @@ using movieopener = std::function<std::unique_ptr<openrequest>(const std::string
 class dkmovieplayer {
 public:
     static constexpr int32_t playlistsize = 21;
-    // The picture's control is made this much taller than the picture (room
-    // the platform's movie control once kept for its controller bar).
+    // The picture's control is made this much taller than the picture: the
+    // band below it that the layouts reserve for a controller bar.
     static constexpr int32_t heightadjust = 15;
     static constexpr const char* unsettext = "--:--:--:--";
 

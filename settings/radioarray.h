@@ -1,5 +1,5 @@
 #pragma once
-// A radio-button control array of the old platform: members made one after
+// A radio-button control array: members made one after
 // the other, each with its index, that form one exclusive group of their
 // own whatever widget holds them. Turning a member on, by a click or from
 // code, raises Action with its index; a member that is on already raises

@@ -1,5 +1,5 @@
 #pragma once
-// A tab panel of the old platform: a row of tabs over a framed pane, and a
+// A tab panel: a row of tabs over a framed pane, and a
 // page of controls for each tab, of which only the selected tab's shows.
 // Every page covers the whole panel, so a control's place on its page is
 // its place on the panel; nothing on a page lies under the tabs.
