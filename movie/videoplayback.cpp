@@ -297,6 +297,7 @@ private:
             }
             spared_ = false;
             lastkept_ = -1;
+            previous_.reset();
             const int64_t landing = decoder_->position();
             if (landing >= 0 && landing <= from)
                 gop_ = std::max(gop_, from - landing + 1);
@@ -308,7 +309,6 @@ private:
         if (line.rate != 0 && motionframes_ > warmingup)
             notecost(mode, wall::now() - started, 0);
 
-        decodedpicture previous;
         int64_t last = seek ? -1 : position - 1;
         while (!core_->stopping && !overtaken(line)) {
             if (line.rate != 0) {
@@ -325,7 +325,7 @@ private:
                 if (decoder_->exhausted())
                     endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
                 else
-                    standin(want, previous);
+                    standin(want, previous_);
                 return;
             }
             if (line.rate != 0 && ++motionframes_ > warmingup)
@@ -336,7 +336,7 @@ private:
             decodedpicture picture(decoded.release(), freepicture);
             if (k > want && !core_->cache.has(want)) {
                 if (mode == sparing::none && stride == 1)
-                    keep(want, previous ? previous : picture);  // the stream lacks it: hold the picture before
+                    standin(want, previous_);  // the stream lacks it: hold the picture before
                 else
                     core_->cache.passover(want);
             }
@@ -347,10 +347,10 @@ private:
                 core_->cache.passover(k);
             }
             core_->notifydecoded();
+            previous_ = std::move(picture);
             if (k >= want)
                 break;
             last = k;
-            previous = std::move(picture);
         }
     }
 
@@ -364,6 +364,7 @@ private:
     int64_t reach_ = stillreach;   // how far ahead of the head the decoder works
     int64_t lasthead_ = -1;
     int64_t lastkept_ = -1;   // the last frame whose picture was kept since the seek
+    decodedpicture previous_; // the last picture decoded since the seek
     bool spared_ = false;     // pictures fed since the last seek may have been left out
     movieclock::line motion_;
     sparing sparing_ = sparing::none;
