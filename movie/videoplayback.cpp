@@ -325,7 +325,7 @@ private:
                 if (decoder_->exhausted())
                     endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
                 else
-                    standin(want, previous_);
+                    missed(want, last, mode);
                 return;
             }
             if (line.rate != 0 && ++motionframes_ > warmingup)
@@ -335,8 +335,8 @@ private:
             framebytes_ = std::max<size_t>(1, framecache::sizeof_picture(decoded.get()));
             decodedpicture picture(decoded.release(), freepicture);
             if (k > want && !core_->cache.has(want)) {
-                if (mode == sparing::none && stride == 1)
-                    standin(want, previous_);  // the stream lacks it: hold the picture before
+                if (stride == 1)
+                    missed(want, last, mode);
                 else
                     core_->cache.passover(want);
             }
@@ -352,6 +352,21 @@ private:
                 break;
             last = k;
         }
+    }
+
+    // The pass came by `want` without a picture of it, the last picture it
+    // gave being of frame `last`. Left out to keep up with the motion, the
+    // frames from there on merely count as gone by; a frame the decoder
+    // gave up on shows the picture before it.
+    void missed(int64_t want, int64_t last, sparing mode)
+    {
+        if (mode == sparing::none) {
+            standin(want, previous_);
+            return;
+        }
+        for (int64_t f = last >= 0 ? last + 1 : want; f <= want; ++f)
+            core_->cache.passover(f);
+        core_->notifydecoded();
     }
 
     std::shared_ptr<moviecore> core_;
