@@ -104,8 +104,15 @@ bool videodecoder::decodeone(AVFrame* f)
             exhausted_ = !cut_;
             return false;
         }
-        if (r != AVERROR(EAGAIN) || fedwithoutpicture_ > givingup)
+        if (fedwithoutpicture_ > givingup)
             return false;
+        if (r != AVERROR(EAGAIN)) {
+            // A picture that failed to decode; with frame threads its error
+            // comes out here, in its place. It costs that picture, nothing
+            // more: the pictures after it still come.
+            ++fedwithoutpicture_;
+            continue;
+        }
         if (av_read_frame(file_.get(), packet_.get()) < 0) {
             avcodec_send_packet(c, nullptr);
             drained_ = true;

@@ -297,6 +297,7 @@ private:
             }
             spared_ = false;
             lastkept_ = -1;
+            previous_.reset();
             const int64_t landing = decoder_->position();
             if (landing >= 0 && landing <= from)
                 gop_ = std::max(gop_, from - landing + 1);
@@ -308,7 +309,6 @@ private:
         if (line.rate != 0 && motionframes_ > warmingup)
             notecost(mode, wall::now() - started, 0);
 
-        decodedpicture previous;
         int64_t last = seek ? -1 : position - 1;
         while (!core_->stopping && !overtaken(line)) {
             if (line.rate != 0) {
@@ -325,7 +325,7 @@ private:
                 if (decoder_->exhausted())
                     endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
                 else
-                    standin(want, previous);
+                    missed(want, last, mode);
                 return;
             }
             if (line.rate != 0 && ++motionframes_ > warmingup)
@@ -335,8 +335,8 @@ private:
             framebytes_ = std::max<size_t>(1, framecache::sizeof_picture(decoded.get()));
             decodedpicture picture(decoded.release(), freepicture);
             if (k > want && !core_->cache.has(want)) {
-                if (mode == sparing::none && stride == 1)
-                    keep(want, previous ? previous : picture);  // the stream lacks it: hold the picture before
+                if (stride == 1)
+                    missed(want, last, mode);
                 else
                     core_->cache.passover(want);
             }
@@ -347,11 +347,26 @@ private:
                 core_->cache.passover(k);
             }
             core_->notifydecoded();
+            previous_ = std::move(picture);
             if (k >= want)
                 break;
             last = k;
-            previous = std::move(picture);
         }
+    }
+
+    // The pass came by `want` without a picture of it, the last picture it
+    // gave being of frame `last`. Left out to keep up with the motion, the
+    // frames from there on merely count as gone by; a frame the decoder
+    // gave up on shows the picture before it.
+    void missed(int64_t want, int64_t last, sparing mode)
+    {
+        if (mode == sparing::none) {
+            standin(want, previous_);
+            return;
+        }
+        for (int64_t f = last >= 0 ? last + 1 : want; f <= want; ++f)
+            core_->cache.passover(f);
+        core_->notifydecoded();
     }
 
     std::shared_ptr<moviecore> core_;
@@ -364,6 +379,7 @@ private:
     int64_t reach_ = stillreach;   // how far ahead of the head the decoder works
     int64_t lasthead_ = -1;
     int64_t lastkept_ = -1;   // the last frame whose picture was kept since the seek
+    decodedpicture previous_; // the last picture decoded since the seek
     bool spared_ = false;     // pictures fed since the last seek may have been left out
     movieclock::line motion_;
     sparing sparing_ = sparing::none;

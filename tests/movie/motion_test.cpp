@@ -3,10 +3,13 @@
 // moving picture changes no faster than the screen.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "movie/ffmovie.h"
 #include "tests/support/eventloop.h"
@@ -117,6 +120,47 @@ TEST(Motion, AfterFastMotionPlayShowsEveryFrame)
         for (int64_t f = std::min(from, to) + 1; f < std::max(from, to); ++f, ++passed)
             seen += int(shown.count(f));
         EXPECT_GE(seen, passed * 9 / 10) << "direction " << direction;
+    }
+    m->setpicturehook({});
+}
+
+// Played back far faster than one core decodes, the decoder leaves pictures
+// out: the picture then shows fewer frames, each exactly the frame it is
+// labelled, never a picture standing in for a frame the pass left out.
+TEST(Motion, FallingBehindShowsFewerPicturesNeverAWrongOne)
+{
+    const testclips::clip heavy{"heavy.mp4", 960, 544, "25", 750,
+                                {"-c:v", "libx264", "-g", "50", "-bf", "0", "-pix_fmt", "yuv420p"}};
+    const std::string path = theclips().path(heavy);
+    ASSERT_FALSE(path.empty());
+    // The movie's threads, and the codec's they start, share one core.
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    auto m = openmovienow(path).opened;
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_TRUE(m);
+    std::vector<std::pair<int64_t, int>> pictures;  // frame labelled, frame pictured
+    movie* raw = m.get();
+    m->setpicturehook([&] {
+        QImage image;
+        int64_t t = 0;
+        if (raw->picture(image, t))
+            pictures.emplace_back(t / 512, testclips::framenumber(image));
+    });
+    for (int32_t rate : {-maxrate, maxrate}) {
+        const int start = rate < 0 ? 749 : 0;
+        m->settime(start * 512);
+        ASSERT_TRUE(showsframe(*m, start));
+        pictures.clear();
+        m->setrate(rate);
+        runfor(600);  // the picture hook runs on this thread's event loop
+        m->stop();
+        EXPECT_GE(pictures.size(), 2u) << "rate " << rate << ": the picture stood still";
+        for (const auto& [label, pictured] : pictures)
+            EXPECT_EQ(pictured, label) << "rate " << rate;
     }
     m->setpicturehook({});
 }

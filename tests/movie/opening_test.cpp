@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "movie/ffutil.h"
@@ -135,6 +136,18 @@ TEST(Opening, AMovieWhoseFirstPictureAloneIsMissingOpens)
     ASSERT_NE(m, nullptr);
     m->settime(30 * 512);
     EXPECT_TRUE(showsframe(*m, 30)) << "the next keyframe range decodes";
+
+    // Before the first picture that decodes there is none to stand in for
+    // a frame: it is black, not a later picture under its number.
+    m->settime(5 * 512);
+    ASSERT_TRUE(waitfor([&] { return m->pictureready(); }));
+    QImage image;
+    int64_t frametime = -1;
+    ASSERT_TRUE(m->picture(image, frametime));
+    int brightest = 0;
+    for (int x = 0; x < image.width(); x += 4)
+        brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
+    EXPECT_LT(brightest, 40) << "frame 5 shows the picture of frame " << testclips::framenumber(image);
 }
 
 // A FIFO named like a movie blocks whoever opens it until a writer comes,

@@ -6,7 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include "movie/movie.h"
 #include "tests/movie/moviesupport.h"
@@ -38,6 +44,51 @@ std::string widelie()
     patch("avih", 32);  // the main header's width
     patch("strf", 4);   // the stream format's width
     return writeclip("wide.avi", bytes);
+}
+
+// What FFmpeg's own plain decode of a file yields, front to back on one
+// thread: the number each picture carries, by the frame its timestamp names.
+std::map<int64_t, int> plaindecode(const std::string& path)
+{
+    std::map<int64_t, int> numbers;
+    av_log_set_level(AV_LOG_QUIET);  // a damaged file is no message
+    AVFormatContext* file = nullptr;
+    if (avformat_open_input(&file, path.c_str(), nullptr, nullptr) < 0)
+        return numbers;
+    const AVCodec* codec = nullptr;
+    const int stream = avformat_find_stream_info(file, nullptr) >= 0
+                           ? av_find_best_stream(file, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)
+                           : -1;
+    AVCodecContext* c = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    if (c && avcodec_parameters_to_context(c, file->streams[stream]->codecpar) >= 0 &&
+        avcodec_open2(c, codec, nullptr) >= 0) {
+        const AVStream* st = file->streams[stream];
+        AVPacket* p = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        auto receive = [&] {
+            while (avcodec_receive_frame(c, f) == 0) {
+                const int64_t frame =
+                    av_rescale_q(f->best_effort_timestamp - st->start_time, st->time_base, av_inv_q(st->avg_frame_rate));
+                const QImage luma(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_Grayscale8);
+                numbers[frame] = testclips::framenumber(luma);
+                av_frame_unref(f);
+            }
+        };
+        while (av_read_frame(file, p) >= 0) {
+            if (p->stream_index == stream) {
+                avcodec_send_packet(c, p);
+                receive();
+            }
+            av_packet_unref(p);
+        }
+        avcodec_send_packet(c, nullptr);
+        receive();
+        av_frame_free(&f);
+        av_packet_free(&p);
+    }
+    avcodec_free_context(&c);
+    avformat_close_input(&file);
+    return numbers;
 }
 
 // Locates to each frame in turn: each must arrive, offering a picture no
@@ -85,6 +136,53 @@ TEST(UndecodableMovies, EveryLocateArrives)
     for (int x = 0; x < image.width(); x += 4)
         brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
     EXPECT_GT(brightest, 100) << "black, not the image";
+}
+
+// A copy cut short: every frame whose picture FFmpeg still decodes shows as
+// itself, wherever the locates come from; the others show the last picture
+// decoded before them, and past the end the last one that decodes.
+TEST(UndecodableMovies, WhatStillDecodesShowsAsItself)
+{
+    const testclips::clip longer{"faststart250.mp4", 256, 144, "25", 250,
+                                 {"-c:v", "libx264", "-g", "25", "-bf", "3", "-pix_fmt", "yuv420p", "-movflags",
+                                  "+faststart"}};
+    const std::string whole = readbytes(theclips().path(longer));
+    ASSERT_FALSE(whole.empty());
+    for (int percent : {10, 50, 99}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        const std::string path =
+            writeclip("short" + std::to_string(percent) + ".mp4", whole.substr(0, whole.size() * percent / 100));
+        const std::map<int64_t, int> reference = plaindecode(path);
+        ASSERT_FALSE(reference.empty());
+        auto expected = [&](int64_t frame) {
+            auto it = reference.upper_bound(frame);
+            return it == reference.begin() ? 0 : std::prev(it)->second;
+        };
+        const int lastdecoded = int(reference.rbegin()->first);
+        // Forwards through the end of what decodes and back, then each
+        // frame near it alone, after a locate from far away.
+        std::vector<int> targets;
+        const int first = std::max(0, lastdecoded - 12), last = std::min(longer.frames - 1, lastdecoded + 5);
+        for (int f = first; f <= last; ++f)
+            targets.push_back(f);
+        for (int f = last; f >= first; --f)
+            targets.push_back(f);
+        for (int f = first; f <= last; ++f) {
+            targets.push_back(0);
+            targets.push_back(f);
+        }
+        auto m = openmovienow(path).opened;
+        ASSERT_TRUE(m);
+        for (int frame : targets) {
+            m->settime(frame * 512);
+            ASSERT_TRUE(waitfor([&] { return m->pictureready(); })) << "the locate to " << frame << " never arrived";
+            const shown s = shownpicture(*m);
+            EXPECT_EQ(s.number, expected(frame)) << "locate to " << frame;
+            if (reference.count(frame)) {
+                EXPECT_EQ(s.frametime, frame * 512) << "locate to " << frame;
+            }
+        }
+    }
 }
 
 TEST(UndecodableMovies, ALocateArrivesAfterTheFileChangesOnDisk)
