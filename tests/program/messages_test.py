@@ -6,11 +6,10 @@ it then, with exit code 0.
 
 The boxes: View > Screen Information; "Screen Not Found" for a main screen
 stored that the machine does not have, on the preferences' "Apply" and
-"Default"; the
-serial port error for a chosen port that does not open, on the Setup tab's
-"OK"; the cues that cannot be saved, for a movie whose cue file would be
-the movie itself and for one whose cue file cannot be written, on a new
-preset value."""
+"Default"; the serial port error for a chosen port that does not open, on
+the Setup tab's "OK"; the cues that cannot be saved, for a movie whose cue
+file would be the movie itself and for one whose cue file cannot be
+written, on a new preset value."""
 
 import os
 import sys
