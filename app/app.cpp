@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "app/dkmsg.h"
 #include "app/mainwindow.h"
@@ -34,6 +35,11 @@ void closeifopen()
 App::App(movieopener opener) : opener_(std::move(opener))
 {
     current = this;
+    // The program ends through endprogram alone. Left to Qt, the closing of
+    // a message box or dialog that is the only window it counts (every
+    // window of the program is a tool window or leaves the quitting to
+    // itself) would end it as well.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     menubar_ = std::make_unique<MenuBar1>(handlers_);
     dkmsg::usemenus(menubar_->menus());
     cuestrip::setneighbours(&neighbours_);

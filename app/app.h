@@ -17,7 +17,7 @@
 //   QApplication qt(argc, argv);
 //   messagebox box;
 //   setmessagesink(&box);    // failures shown as message boxes
-//   App app;                 // started: the main window is up
+//   App app(movieengine());  // started: the main window is up
 //   return app.exec();       // until the program quits
 //
 // The program ends when File > Quit closes the main window, or when the
@@ -45,7 +45,7 @@ public:
 
     // Starts the program. The movie engine's opener is passed in so that
     // tests can script it.
-    explicit App(movieopener opener = &vidrex::openmovie);
+    explicit App(movieopener opener);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;

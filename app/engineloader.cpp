@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <mutex>
+#include <system_error>
 
 #include "platform/appfolder.h"
 
@@ -50,7 +51,13 @@ private:
 movieopener movieengine()
 {
     auto loading = std::make_shared<engineloading>();
-    QTimer::singleShot(0, [loading] { loading->start(); });
+    QTimer::singleShot(0, [loading] {
+        try {
+            loading->start();
+        } catch (const std::system_error&) {
+            // No thread to load with now: the first open tries again.
+        }
+    });
     return [loading](const std::string& path, std::function<void(openedfile)> done) -> std::unique_ptr<openrequest> {
         if (openerfunction open = loading->get())
             return open(path, std::move(done));

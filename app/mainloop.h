@@ -18,7 +18,7 @@
 // menu bar, the application's quit) do nothing here: the main window fills
 // them in (app/mainwindow.cpp), and tests record them.
 //
-//   mainloop heart(playerview);         // installed as the Transport's neighbours
+//   mainloop heart(playerview, opener); // installed as the Transport's neighbours
 //   heart.dkplayer.Event_Open();        // once the configuration is loaded
 //   heart.runloop();                    // a tick every 40 ms from now on
 //
@@ -47,7 +47,7 @@ public:
 
     // The view is the player's place on screen and must outlive this. The
     // movie engine's opener is passed in so that tests can script it.
-    explicit mainloop(playerview& view, movieopener opener = &vidrex::openmovie);
+    explicit mainloop(playerview& view, movieopener opener);
     ~mainloop() override;
     mainloop(const mainloop&) = delete;
     mainloop& operator=(const mainloop&) = delete;

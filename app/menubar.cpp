@@ -156,11 +156,13 @@ MenuBar1::MenuBar1(const menuhandlers& handlers) : keyguard(std::make_unique<tex
         auto menu = std::make_unique<QMenu>(QString::fromUtf8(m.text));
         menu->setObjectName(QString::fromUtf8(m.name));
         for (const itemspec& spec : m.items) {
-            QAction* a = menu->addAction(QString::fromUtf8(spec.text));
+            // A separator's line stands alone: a style draws the text of
+            // a separator beside its line, as a section's caption.
+            QAction* a = std::string_view(spec.text) == "-" ? menu->addSeparator()
+                                                             : menu->addAction(QString::fromUtf8(spec.text));
             a->setObjectName(QString::fromUtf8(spec.name));
             if (spec.index != noindex)
                 a->setData(spec.index);
-            a->setSeparator(std::string_view(spec.text) == "-");
             a->setShortcut(shortcutkeys(spec.shortcut));
             // Where a platform moves items by their role, only Quit moves.
             a->setMenuRole(std::string_view(spec.name) == "FileQuit" ? QAction::QuitRole : QAction::NoRole);

@@ -41,9 +41,10 @@ constexpr int32_t seeking = 1;
 constexpr int32_t cued = 2;
 }  // namespace gotostate
 
-// Starts opening a file and answers the opening under way; `done` runs
-// later on the main thread, unless the opening is dropped first. The movie
-// engine's openmovie is the real one.
+// Starts opening a file and answers the opening under way, or throws
+// std::system_error when the system has no descriptor or thread left;
+// `done` runs later on the main thread, unless the opening is dropped
+// first. The movie engine's openmovie is the real one.
 using movieopener = std::function<std::unique_ptr<openrequest>(const std::string& path,
                                                                std::function<void(openedfile)> done)>;
 
@@ -59,7 +60,7 @@ public:
     // the drops on the picture. The view and the host must outlive the
     // player. The movie engine's opener is passed in so that tests can run
     // the player over scripted movies.
-    explicit dkmovieplayer(playerview& view, playerhost& host, movieopener opener = &vidrex::openmovie);
+    explicit dkmovieplayer(playerview& view, playerhost& host, movieopener opener);
     ~dkmovieplayer();
     dkmovieplayer(const dkmovieplayer&) = delete;
     dkmovieplayer& operator=(const dkmovieplayer&) = delete;

@@ -2,6 +2,7 @@
 // the timecode rate of the whole program.
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "common/dkutil.h"
 #include "player/dkmovieplayer.h"
@@ -34,11 +35,19 @@ void dkmovieplayer::openmovie(const std::string& path, std::function<void(bool o
 {
     opening_.reset();
     const uint64_t attempt = ++openings_;
-    auto request = opener(path, [this, path, done = std::move(done)](openedfile file) {
+    auto answer = [this, path, done = std::move(done)](openedfile file) {
         const bool opened = takeopened(path, std::move(file));
         if (done)
             done(opened);
-    });
+    };
+    std::unique_ptr<openrequest> request;
+    try {
+        request = opener(path, answer);
+    } catch (const std::system_error&) {
+        // No descriptor or thread left to open with: the file does not
+        // open, as one that cannot be read.
+        answer({});
+    }
     // An opener may answer inside the call, and that answer may start the
     // next open: the newer one is kept, not this finished one.
     if (attempt == openings_)

@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     settingsfolder settings;
     pseudoterminal line;
     setserialdevicelister([device = line.device()] { return std::vector<std::string>{device}; });
-    App app;
+    App app(&vidrex::openmovie);
     std::shared_ptr<vidrex::main> w = vidrex::main::touch();
     qt.view = &w->screen->MoviePlayer1();
     qt.player = &w->dkplayer;

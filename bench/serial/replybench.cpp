@@ -339,7 +339,7 @@ int main(int argc, char** argv)
     // The main window holds the player at its full size, 1920 by 1080, and
     // the movie shows at its recorded size.
     playerwidget screen;
-    fullscreenshell shell(screen);
+    fullscreenshell shell(screen, &vidrex::openmovie);
     shell.dkplayer.fitwindow();
     std::shared_ptr<Transport> transport = Transport::touch();
     transport->Seriala.setdevice(0);

@@ -279,18 +279,24 @@ TEST_F(MenuTable, QuitInItsOrder)
     setserialdevicelister({});
 }
 
-// Closing the main window or the Transport window ends the program too.
-TEST_F(MenuTable, ClosingTheMainOrTheTransportWindowEndsTheProgram)
+// Closing the main window, the Transport window or the cue strip ends the
+// program too.
+TEST_F(MenuTable, ClosingTheMainTheTransportOrTheStripWindowEndsTheProgram)
 {
-    for (bool transport : {false, true}) {
-        SCOPED_TRACE(transport ? "Transport" : "main");
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"main", [this] { mainwin()->close(); }},
+        {"Transport", [] { Transport::touch()->close(); }},
+        {"cue strip", [this] { strip()->close(); }},
+    };
+    for (const auto& [name, closewindow] : closings) {
+        SCOPED_TRACE(name);
         start();
-        QTimer::singleShot(0, [&] {
-            if (transport)
-                Transport::touch()->close();
-            else
-                mainwin()->close();
-        });
+        strip()->show();
+        QTimer::singleShot(0, closewindow);
+        // A closing that does not end the program fails here, not as a hang.
+        QTimer stillrunning;
+        QObject::connect(&stillrunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        stillrunning.start(10000);
         EXPECT_EQ(app->exec(), 0);
         app.reset();
     }

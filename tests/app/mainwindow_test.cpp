@@ -9,7 +9,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/resource.h>
+
 #include "tests/app/shellrig.h"
+#include "tests/support/tempfolder.h"
 
 namespace vidrex {
 namespace {
@@ -75,6 +78,67 @@ TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
         EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
         EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), f.report);
     }
+}
+
+// The process's descriptors used up while it lives: nothing more opens, not
+// even the movie engine's wake-up.
+class nodescriptorsleft {
+public:
+    nodescriptorsleft()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~nodescriptorsleft() { setrlimit(RLIMIT_NOFILE, &saved); }
+    nodescriptorsleft(const nodescriptorsleft&) = delete;
+    nodescriptorsleft& operator=(const nodescriptorsleft&) = delete;
+
+private:
+    rlimit saved{};
+};
+
+// A file chosen when the process has no descriptor left for the movie
+// engine to open it with fails as any file that does not open: the movie,
+// its file, its points, the preset and the cues stay, the report shows
+// nothing found, the file still comes first among the recent files, and
+// the program goes on.
+TEST_F(MainWindow, AnOpenWithNoDescriptorLeftFailsAsAnyOther)
+{
+    const std::string scene = "/movies/clip.mov";
+    app = std::make_unique<App>([this, scene](const std::string& path, std::function<void(openedfile)> done) {
+        if (path == scene)
+            return opener.opener()(path, std::move(done));
+        nodescriptorsleft exhausted;
+        return openmovie(path, std::move(done));
+    });
+    auto m = openscene(scene);
+    player().qtcmdtc(cmd::setin, 100);
+    player().qtcmdtc(cmd::setout, 200);
+    dkutil::tczero = 90000;
+    dkutil::frmoffset = 10;
+    strip()->cuearray[0].frms = 500;
+    polls(35);
+    tempfolder movies;
+    const std::string chosen = (movies.path() / "other.mov").string();
+    writebytes(chosen, "");
+
+    answerdialog(chosen);
+    EXPECT_NO_THROW(choose("Fileopen"));
+    EXPECT_EQ(player().dkmovie(), m);
+    EXPECT_EQ(mainwin()->moviefile, scene);
+    EXPECT_EQ(player().inpoint(), 100);
+    EXPECT_EQ(player().outpoint(), 200);
+    EXPECT_EQ(dkutil::tczero, 90000);
+    EXPECT_EQ(dkutil::frmoffset, 10);
+    EXPECT_EQ(strip()->cuearray[0].frms, 500);
+    EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
+    EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), "");
+    EXPECT_EQ(config::getstring(recentkey(0)), chosen);
+
+    auto next = openscene(scene);
+    EXPECT_EQ(player().dkmovie(), next) << "the next open goes on as ever";
 }
 
 // A newer open abandons one still under way: only the newer file counts.

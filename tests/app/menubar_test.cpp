@@ -55,7 +55,8 @@ const std::vector<expectedmenu> program = {
      {
          {"FileQuit", none, "&Quit", ctrl(Qt::Key_Q)},
          {"Fileopen", none, "open", ctrl(Qt::Key_O)},
-         {"UntitledSeparator", none, "-", {}},
+         // No text: a style draws a separator's text beside its line.
+         {"UntitledSeparator", none, "", {}},
          {"lastfile", 0, ".", {}},
          {"lastfile", 1, ".", {}},
          {"lastfile", 2, ".", {}},

@@ -1,5 +1,5 @@
 // Screenshots of the keypad and of a panel of drawn keys, kept as test
-// artefacts for people to look at; the other tests check the pixels.
+// artefacts for people to look at; each is checked for what it shows.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,15 +28,30 @@ void keep(const QImage& shot, const std::string& name)
         std::cout << name << " screenshot: " << path << "\n";
 }
 
+// The entry's cursor: the lit block in the display, between "<" and ">".
+QRect entrycursor(const QImage& shot)
+{
+    return inkbox(shot, QRect(36, 2, 106, 36), [](QRgb p) { return (p & 0xFFFFFF) == 0x80FF80; });
+}
+
+// The picture shows the entry: the cursor has moved past the digits typed,
+// and the display's text has changed.
 TEST(Screenshot, KeypadDuringAnEntry)
 {
     settingsfolder settings;
     auto pad = keybd::touch();
     pad->poz.tcstr = "10:00:00:00";
+    const QImage before = pad->grab().toImage();
     QTest::keyClicks(pad.get(), "0215");
     ASSERT_EQ(pad->poz.tcstr, "02:15:00:00");
     const QImage shot = pad->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(177, 256));
+    const QRect from = entrycursor(before), to = entrycursor(shot);
+    ASSERT_FALSE(from.isEmpty());
+    ASSERT_FALSE(to.isEmpty());
+    EXPECT_GT(to.left(), from.right()) << "the cursor past the four digits";
+    const QRect typed(36, 2, to.left() - 36, 36);
+    EXPECT_NE(before.copy(typed), shot.copy(typed)) << "the digits typed show";
     keep(shot, "keypad");
     pad->close();
     QCoreApplication::sendPostedEvents();

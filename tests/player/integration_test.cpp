@@ -193,7 +193,7 @@ protected:
     tempfolder dir;
     playerwidget widget;
     fakehost host;
-    dkmovieplayer player{widget, host};
+    dkmovieplayer player{widget, host, &vidrex::openmovie};
     std::vector<std::string> events;
 };
 

@@ -164,10 +164,12 @@ class Preferences(Form):
     HEIGHT = 371
     TABS = (3, 6, 429, 319)
     LAYOUT, FILM_SPEED, SETUP = range(3)
+    APPLY = (276, 337, 60, 22)
     CLOSE = (361, 337, 60, 22)
     # Layout
     CUESTRIP_BOTTOM = (25, 191, 79, 20)
     TRANSPORT_MOTION = (138, 201, 79, 20)
+    DEFAULT = (350, 290, 60, 22)
     # Setup
     PORT_LIST = (26, 73, 160, 20)
     PORT_OK = (26, 131, 60, 22)

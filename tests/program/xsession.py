@@ -334,6 +334,17 @@ class XSession:
         # xdotool matches names without regard to case; titles are exact.
         return [w for w in (int(line) for line in found.stdout.split()) if self._title_or_none(w) == title]
 
+    def titled_windows(self, pid):
+        """The shown windows of the program `pid` that have a title, each
+        with its title."""
+        argv = ['xdotool', 'search', '--onlyvisible', '--all', '--pid', str(pid), '--name', '.']
+        try:
+            found = subprocess.run(argv, env=self._env(), capture_output=True, timeout=DEFAULT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError('xdotool search hung') from None
+        titles = {w: self._title_or_none(w) for w in (int(line) for line in found.stdout.split())}
+        return {w: title for w, title in titles.items() if title}
+
     def find_window(self, title, pid=None, timeout=DEFAULT_TIMEOUT):
         """The one shown window titled `title`, once it is there."""
         found = []
