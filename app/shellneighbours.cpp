@@ -24,6 +24,37 @@ public:
 
 playerforcuestrip forcuestrip;
 
+// The main window's player as the preferences and monitor windows set it
+// up, fetched by name at each call.
+class playerforsettings final : public settingsplayer {
+public:
+    void setpull04(int32_t index) override { player().setpull04(index); }
+    void setpull01(int32_t index) override { player().setpull01(index); }
+    void setwind(int32_t speed) override { player().setwind(speed); }
+    void setmshut(int32_t reload) override { player().mshut = reload; }
+    void qtcmdtc(int32_t code, int32_t argument) override { player().qtcmdtc(code, argument); }
+    int32_t qttally() const override { return player().qttally(); }
+    bool hasmovie() const override { return player().dkmovie() != nullptr; }
+    void setmovierate(int32_t rate) override { player().dkmovie()->setrate(rate); }
+
+private:
+    static dkmovieplayer& player() { return main::touch()->dkplayer; }
+};
+
+playerforsettings forsettings;
+
+// The Transport window's engine and port, by name: reaching them creates
+// the window when there is none.
+tckey& tpoz()
+{
+    return Transport::touch()->tpoz;
+}
+
+serialport& Seriala()
+{
+    return Transport::touch()->Seriala;
+}
+
 }  // namespace
 
 // None once the main window has gone, as the program ends: the marks then
@@ -58,19 +89,49 @@ void shellneighbours::quit()
     endprogram();
 }
 
-dkmovieplayer& shellneighbours::dkplayer()
+settingsplayer& shellneighbours::dkplayer()
 {
-    return main::touch()->dkplayer;
+    return forsettings;
 }
 
-tckey& shellneighbours::tpoz()
+int32_t shellneighbours::protocol()
 {
-    return Transport::touch()->tpoz;
+    return tpoz().protocol;
 }
 
-serialport& shellneighbours::Seriala()
+void shellneighbours::setprotocol(int32_t protocol)
 {
-    return Transport::touch()->Seriala;
+    tpoz().setprotocol(protocol);
+}
+
+void shellneighbours::setpozrq(bool on)
+{
+    tpoz().setpozrq(on);
+}
+
+bool shellneighbours::setportdevice(const std::string& listed)
+{
+    return Seriala().setdevice(listed);
+}
+
+std::string shellneighbours::portdevice()
+{
+    return Seriala().devicename();
+}
+
+bool shellneighbours::openport()
+{
+    return Seriala().open();
+}
+
+void shellneighbours::closeport()
+{
+    Seriala().close();
+}
+
+void shellneighbours::flushport()
+{
+    Seriala().flush();
 }
 
 void shellneighbours::updlayout()

@@ -22,9 +22,15 @@ public:
     void quit() override;
 
     // --- the preferences and monitor windows' ---
-    dkmovieplayer& dkplayer() override;
-    tckey& tpoz() override;
-    serialport& Seriala() override;
+    settingsplayer& dkplayer() override;
+    int32_t protocol() override;
+    void setprotocol(int32_t protocol) override;
+    void setpozrq(bool on) override;
+    bool setportdevice(const std::string& listed) override;
+    std::string portdevice() override;
+    bool openport() override;
+    void closeport() override;
+    void flushport() override;
     void updlayout() override;
     void defaultlayout() override;
     void setmenubar(window& w) override;

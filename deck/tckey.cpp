@@ -153,12 +153,10 @@ void tckey::newrxdata(const std::string& bytes)
     // A chunk larger than the ring's free space goes in slices, each framed
     // before the next is stored, so no byte is overwritten before it is read.
     while (backlogdone < backlog.size()) {
-        // A framer leaves at most one partial frame, of up to 254 bytes, so a
-        // full ring holds bytes stored while no framer was chosen.
+        // A framer leaves at most one partial frame, of up to 254 bytes, so
+        // only a ring without a framer fills up: it keeps the newest bytes.
         if (pending() == ringcapacity)
-            runframer();
-        if (pending() == ringcapacity)
-            ++outp;  // still none: keep the newest bytes
+            ++outp;
         const size_t slice = std::min<size_t>(ringcapacity - pending(), backlog.size() - backlogdone);
         for (size_t i = 0; i < slice; ++i)
             rxbuff[inp++] = static_cast<uint8_t>(backlog[backlogdone + i]);
@@ -213,9 +211,14 @@ void tckey::txoutv(const std::string& reply)
         viewout(dkutil::string2hex(reply));
 }
 
+// The bytes waiting were cut by the other protocol's rules: read by the new
+// framer they would make up a frame nobody sent.
 void tckey::setprotocol(int32_t p)
 {
+    if (p == protocol)
+        return;
     protocol = p;
+    outp = inp;
 }
 
 void tckey::setpozrq(bool on)

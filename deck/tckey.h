@@ -87,6 +87,7 @@ public:
     // after the frames before them.
     void newrxdata(const std::string& bytes);
     void txoutv(const std::string& reply);
+    // A switch drops the bytes still waiting, a partial frame among them.
     void setprotocol(int32_t p);
     void setpozrq(bool on);
 

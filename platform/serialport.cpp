@@ -46,10 +46,9 @@ bool applylinesettings(int fd)
     if (errno != EINVAL)
         return false;
     // A device without parity (a pseudo-terminal) may refuse the whole set
-    // for that alone; it still takes everything else.
+    // for that alone; it still has to take everything else.
     t.c_cflag &= ~(PARENB | PARODD);
-    tcsetattr(fd, TCSANOW, &t);
-    return true;
+    return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QRadioButton>
 
 #include "common/config.h"
-#include "deck/tckey.h"
 #include "platform/fonts.h"
 #include "platform/screens.h"
 #include "settings/settingsneighbours.h"
@@ -199,7 +198,7 @@ void preferences::getlayout()
     layoutsize.turnon(config::getint0("moviesize"));
     poz.turnon(config::getint0("moviepoz"));
     tport.turnon(config::getint0("Tportsize"));
-    displayprotocol(settingswindows::neighbours().tpoz().protocol);
+    displayprotocol(settingswindows::neighbours().protocol());
 }
 
 void preferences::apply1()

@@ -3,8 +3,6 @@
 // the wind speed and the engine the position-request option.
 #include <QCheckBox>
 
-#include "deck/tckey.h"
-#include "player/dkmovieplayer.h"
 #include "settings/preferences.h"
 #include "settings/settingsneighbours.h"
 
@@ -31,7 +29,7 @@ void preferences::wind_Action(int index)
 
 void preferences::pozrq_Action()
 {
-    settingswindows::neighbours().tpoz().setpozrq(pozrq->isChecked());
+    settingswindows::neighbours().setpozrq(pozrq->isChecked());
 }
 
 int preferences::offsetrow(int32_t frames)

@@ -11,10 +11,8 @@
 #include "common/config.h"
 #include "common/dkutil.h"
 #include "common/textcase.h"
-#include "deck/tckey.h"
 #include "platform/messages.h"
 #include "platform/serialdevices.h"
-#include "platform/serialport.h"
 #include "settings/preferences.h"
 #include "settings/settingsneighbours.h"
 
@@ -80,14 +78,15 @@ void preferences::enableport()
     const int32_t i = serialname2num();
     if (i == -1)
         return;
-    serialport& port = settingswindows::neighbours().Seriala();
-    port.close();
-    port.setdevice(dkutil::getserialportn(i).value_or(std::string{}));
+    settingsneighbours& around = settingswindows::neighbours();
+    around.closeport();
+    around.setportdevice(dkutil::getserialportn(i).value_or(std::string{}));
     selectportrow(i + 1);
-    if (!port.open())
+    if (!around.openport())
         showmessage("Error opening device serial port.");
-    if (!port.devicename().empty())
-        config::putconfig(portkey, port.devicename());
+    const std::string device = around.portdevice();
+    if (!device.empty())
+        config::putconfig(portkey, device);
 }
 
 // "none", a typed text that is no row, or a device gone since the list was
@@ -107,9 +106,9 @@ void preferences::saveport()
 // recursion of a radio's handler through here.
 void preferences::displayprotocol(int32_t protocol)
 {
-    tckey& engine = settingswindows::neighbours().tpoz();
-    if (protocol != engine.protocol)
-        engine.setprotocol(protocol);
+    settingsneighbours& around = settingswindows::neighbours();
+    if (protocol != around.protocol())
+        around.setprotocol(protocol);
     if (serialprotocol.member(protocol))
         serialprotocol.turnon(protocol);
     else
@@ -133,17 +132,17 @@ void preferences::serialprotocol_Action(int index)
 
 void preferences::BevelButton1_Action()
 {
-    settingswindows::neighbours().Seriala().close();
+    settingswindows::neighbours().closeport();
 }
 
 void preferences::BevelButton2_Action()
 {
-    settingswindows::neighbours().Seriala().flush();
+    settingswindows::neighbours().flushport();
 }
 
 void preferences::BevelButton3_Action()
 {
-    Check->setChecked(settingswindows::neighbours().Seriala().open());
+    Check->setChecked(settingswindows::neighbours().openport());
 }
 
 }  // namespace vidrex

@@ -2,7 +2,6 @@
 
 #include "common/commandcodes.h"
 #include "platform/fonts.h"
-#include "player/dkmovieplayer.h"
 #include "settings/settingsneighbours.h"
 
 namespace vidrex {
@@ -126,13 +125,12 @@ void usbmon::insertrow(monitorlist list, const std::string& line)
 // normal speed behind the player's back.
 void usbmon::Slider1_ValueChanged()
 {
-    dkmovieplayer& player = settingswindows::neighbours().dkplayer();
-    const std::shared_ptr<movie>& playing = player.dkmovie();
-    if (!playing)
+    settingsplayer& player = settingswindows::neighbours().dkplayer();
+    if (!player.hasmovie())
         return;
     const int32_t rate = Slider1->value();
     if (player.qttally() == cmd::play)
-        playing->setrate(rate);
+        player.setmovierate(rate);
     speed->setText(QString::number(static_cast<double>(rate) / nominalrate));
 }
 
@@ -161,7 +159,7 @@ void usbmon::kp1_Action()
 
 void usbmon::Slider2_ValueChanged()
 {
-    settingswindows::neighbours().dkplayer().mshut = Slider2->value();
+    settingswindows::neighbours().dkplayer().setmshut(Slider2->value());
 }
 
 // The player ignores it while no movie is open.

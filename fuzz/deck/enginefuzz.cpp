@@ -3,7 +3,8 @@
 // checks what a controller relies on:
 //   - no received byte is lost: every byte shows up in exactly one monitor
 //     line (a frame or a dropped byte) or is still pending, except those a
-//     ring without a framer had to give up;
+//     ring without a framer had to give up and those a switch of protocol
+//     dropped;
 //   - every reply is one whole, well-formed message of its protocol, and the
 //     time of a position reply is a valid timecode of the day in BCD.
 // The protocol the engine starts in is chosen at build time; the input may
@@ -179,9 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6:
             k.pozrqf = in.ConsumeBool();
             break;
-        case 7:
-            k.setprotocol(in.ConsumeIntegralInRange<int32_t>(0, 2));
+        case 7: {
+            // A switch drops the bytes the old framer had not read.
+            const int32_t protocol = in.ConsumeIntegralInRange<int32_t>(0, 2);
+            if (protocol != k.protocol)
+                givenup += k.pending();
+            k.setprotocol(protocol);
             break;
+        }
         }
         if (shown + k.pending() + givenup != received)
             fail("received bytes unaccounted for", std::string());

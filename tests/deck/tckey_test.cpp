@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "common/commandcodes.h"
 #include "common/config.h"
 #include "platform/appfolder.h"
 #include "platform/drawsurface.h"
@@ -84,31 +85,75 @@ TEST(Ring, LongestVdcpFramesInOneChunk)
     EXPECT_EQ(k.pending(), 0);
 }
 
-TEST(Ring, WithoutAFramerTheNewestBytesWaitForOne)
+TEST(Ring, WithoutAFramerTheNewestBytesWait)
 {
     tckey k;
     k.setprotocol(2);
     fakeowner owner(k);
     k.newrxdata(std::string(300, '\x55') + repeated("20 01 21", 2));
     EXPECT_TRUE(owner.trace.empty());
-    EXPECT_EQ(k.pending(), 255);
-
-    // Sony then reads them: the 55s go one by one, both PLAYs are answered.
-    k.setprotocol(tckey::sony);
-    owner.feed("20 00 20");
-    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11", "cmdin 3", "txout 10 01 11", "cmdin 1", "txout 10 01 11"}));
-    EXPECT_EQ(k.pending(), 0);
+    ASSERT_EQ(k.pending(), 255);
+    std::string newest;
+    for (int i = 6; i > 0; --i)
+        newest += static_cast<char>(k.rxbuff[static_cast<uint8_t>(k.inp - i)]);
+    EXPECT_EQ(hexof(newest), "20 01 21 20 01 21");
 }
 
-TEST(Ring, HalfAFrameWaitsForTheNewlyChosenProtocol)
+// Part of a frame of one protocol, then a switch, then a whole frame of the
+// other: only the whole frame is read, as if the part had never come. The
+// parts are chosen so that the new framer would otherwise take them for the
+// start of a frame, swallowing or spoiling the one that follows.
+TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
+{
+    struct row {
+        const char* name;
+        int32_t from;
+        const char* part;
+        int32_t to;
+        const char* frame;
+        std::vector<std::string> trace;
+    };
+    const row rows[] = {
+        {"VDCP POSITION REQUEST cut short, then Sony DEVICE TYPE", tckey::vdcp, "02 02 10 01 00 02 03 30 06 01",
+         tckey::sony, "00 11 11", {"txout 12 11 00 A5 C8"}},
+        {"VDCP STX alone, then Sony PLAY", tckey::vdcp, "02", tckey::sony, "20 01 21", {"cmdin 3", "txout 10 01 11"}},
+        {"Sony CUE UP cut short, then VDCP PLAY", tckey::sony, "24 31 00 00 02 10", tckey::vdcp, "02 02 10 01 EF",
+         {"cmdin 3", "txout 04"}},
+        {"bytes kept without a framer, then Sony PLAY", 2, "20 01", tckey::sony, "21 20 01 21",
+         {"cmdin 3", "txout 10 01 11"}},
+    };
+    rateguard rate;
+    dkutil::tcstd = 1;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tckey k;
+        k.setprotocol(r.from);
+        k.setframes(1234);
+        k.settally(cmd::play);
+        fakeowner owner(k);
+        owner.feed(r.part);
+        ASSERT_TRUE(owner.trace.empty());
+        const std::string caption = k.caption;
+        const auto status = k.statusarray;
+
+        k.setprotocol(r.to);
+        EXPECT_EQ(k.pending(), 0);
+        EXPECT_EQ(k.caption, caption) << "the rest of the engine stays";
+        EXPECT_EQ(k.statusarray, status);
+        owner.feed(r.frame);
+        EXPECT_EQ(owner.trace, r.trace);
+        EXPECT_EQ(k.pending(), 0);
+    }
+}
+
+TEST(Ring, ChoosingTheSameProtocolAgainKeepsTheFrameUnderWay)
 {
     tckey k;
     fakeowner owner(k);
-    owner.feed("02 02");  // to Sony, the start of a frame of five bytes
-    EXPECT_TRUE(owner.trace.empty());
-    k.setprotocol(tckey::vdcp);
-    owner.feed("10 01 EF");
-    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 04"}));
+    owner.feed("20 01");
+    k.setprotocol(tckey::sony);
+    owner.feed("21");
+    EXPECT_EQ(owner.trace, (strings{"cmdin 3", "txout 10 01 11"}));
 }
 
 // --- the owner calling back ---------------------------------------------------

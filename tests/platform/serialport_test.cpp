@@ -1,5 +1,6 @@
 #include "platform/serialport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,28 @@
 #include "platform/serialdevices.h"
 #include "tests/support/pseudoterminal.h"
 #include "tests/support/tempfolder.h"
+
+// How the device answers the next settings it is given: 0 takes them as the
+// terminal driver does, anything else refuses them with that errno. With
+// nothing scripted every call reaches the driver.
+std::deque<int> settinganswers;
+
+// Stands in for the C library's tcsetattr in this test program, so that a
+// test can play a device that refuses settings a pseudo-terminal would take.
+extern "C" int tcsetattr(int fd, int when, const termios* settings) noexcept
+{
+    using driver = int (*)(int, int, const termios*);
+    static const auto real = reinterpret_cast<driver>(dlsym(RTLD_NEXT, "tcsetattr"));
+    int answer = 0;
+    if (!settinganswers.empty()) {
+        answer = settinganswers.front();
+        settinganswers.pop_front();
+    }
+    if (answer == 0)
+        return real(fd, when, settings);
+    errno = answer;
+    return -1;
+}
 
 namespace vidrex {
 namespace {
@@ -307,6 +331,41 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INPCK | ISTRIP | PARMRK), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+}
+
+// The deck line is tried with odd parity first and, when the device refuses
+// that set as invalid, once more without parity. Whatever the device refuses
+// at the end, the port does not open, and the device stays free for others.
+TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
+{
+    struct row {
+        const char* name;
+        std::deque<int> answers;  // to the set with parity, then to the set without
+        bool opens;
+    };
+    const row rows[] = {
+        {"takes them", {0}, true},
+        {"refuses parity alone", {EINVAL, 0}, true},
+        {"refuses them outright", {EIO}, false},
+        {"refuses parity, then the rest too", {EINVAL, EIO}, false},
+        {"refuses both sets as invalid", {EINVAL, EINVAL}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        pseudoterminal line;
+        devices = {line.device()};
+        ASSERT_TRUE(port.setdevice(0));
+        settinganswers = r.answers;
+        EXPECT_EQ(port.open(), r.opens);
+        EXPECT_TRUE(settinganswers.empty()) << "each scripted answer was asked for";
+        settinganswers.clear();
+        EXPECT_EQ(port.isopen(), r.opens);
+        port.close();
+
+        serialport other;
+        ASSERT_TRUE(other.setdevice(line.device()));
+        EXPECT_TRUE(other.open()) << "the device is free again";
+    }
 }
 
 }  // namespace

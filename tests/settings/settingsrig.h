@@ -1,8 +1,8 @@
 #pragma once
-// The preferences and monitor windows among recorded neighbours: a real
-// player over scripted movies, a real protocol engine, a real serial port
-// whose machine lists the devices a test gives it (links to
-// pseudo-terminals), the layout seams and the menu bar recorded, messages
+// The preferences and monitor windows among recorded neighbours: behind the
+// windows' narrow view of them a real player over scripted movies, a real
+// protocol engine, a real serial port whose machine lists the devices a
+// test gives it (links to pseudo-terminals); the layout seams and the menu bar recorded, messages
 // recorded, and the settings in a fresh folder with their file writes
 // counted.
 #include <QCoreApplication>
@@ -30,11 +30,30 @@
 
 namespace vidrex {
 
+// The real player behind the windows' narrow view of it.
+class realplayer final : public settingsplayer {
+public:
+    explicit realplayer(dkmovieplayer& player) : player(player) {}
+
+    void setpull04(int32_t index) override { player.setpull04(index); }
+    void setpull01(int32_t index) override { player.setpull01(index); }
+    void setwind(int32_t speed) override { player.setwind(speed); }
+    void setmshut(int32_t reload) override { player.mshut = reload; }
+    void qtcmdtc(int32_t code, int32_t argument) override { player.qtcmdtc(code, argument); }
+    int32_t qttally() const override { return player.qttally(); }
+    bool hasmovie() const override { return player.dkmovie() != nullptr; }
+    void setmovierate(int32_t rate) override { player.dkmovie()->setrate(rate); }
+
+private:
+    dkmovieplayer& player;
+};
+
 struct recordedneighbours : settingsneighbours {
     fakeview view;
     fakehost host;
     scriptedopener opener;
     dkmovieplayer player{view, host, opener.opener()};
+    realplayer forwindows{player};
     tckey engine;
     serialport port;
     int updlayouts = 0;
@@ -42,9 +61,15 @@ struct recordedneighbours : settingsneighbours {
     std::vector<window*> menubars;
     std::vector<QMenu*> menus;  // given to each window that asks for the bar, when set
 
-    dkmovieplayer& dkplayer() override { return player; }
-    tckey& tpoz() override { return engine; }
-    serialport& Seriala() override { return port; }
+    settingsplayer& dkplayer() override { return forwindows; }
+    int32_t protocol() override { return engine.protocol; }
+    void setprotocol(int32_t p) override { engine.setprotocol(p); }
+    void setpozrq(bool on) override { engine.setpozrq(on); }
+    bool setportdevice(const std::string& listed) override { return port.setdevice(listed); }
+    std::string portdevice() override { return port.devicename(); }
+    bool openport() override { return port.open(); }
+    void closeport() override { port.close(); }
+    void flushport() override { port.flush(); }
     void updlayout() override { ++updlayouts; }
     void defaultlayout() override { defaultlayouts.push_back(config::getint("cuetrip_shape")); }
     void setmenubar(window& w) override
