@@ -173,9 +173,10 @@ class CueStrip(unittest.TestCase):
 class MarkingAsAMovieOpens(unittest.TestCase):
     """A movie whose cue file holds twelve cues, opened with the strip in
     one row along the bottom; at once, before the strip has shown the cues,
-    the operator clicks "Mark" on the fifth mark."""
+    the operator clicks "Mark" on the fifth mark. Its slot is empty, so that
+    the mark offers "Mark" however soon the refresh reaches it."""
 
-    CUES = [10 * (i + 1) for i in range(12)]
+    CUES = [10, 20, 30, 40, -1, 60, 70, 80, 90, 100, 110, 120, 130]
 
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='vidrex-cues-')
@@ -185,7 +186,8 @@ class MarkingAsAMovieOpens(unittest.TestCase):
         rig.make_numbered_clip(self.clip)
         self.cue_path = os.path.splitext(self.clip)[0] + '.tc'
         with open(self.cue_path, 'w') as f:
-            f.write('0\t0\n-1\t-1\n' + ''.join(f'{frame}\n' for frame in self.CUES + [-1] * (257 - 12)))
+            slots = self.CUES + [-1] * (257 - len(self.CUES))
+            f.write('0\t0\n-1\t-1\n' + ''.join(f'{frame}\n' for frame in slots))
         rig.write_settings(self.program, {'cuetrip_shape': 1})
 
     def cue_file(self):
