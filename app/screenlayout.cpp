@@ -39,15 +39,15 @@ bool alongbottom(int32_t shape)
 // A strip along the bottom, moved under the main window.
 screenrect stripunder(const screeninfo& s, const screenrect& strip)
 {
-    return {0, s.available.height - strip.height + stripdrop, s.full.width, strip.height};
+    return {s.full.left, s.full.top + s.available.height - strip.height + stripdrop, s.full.width, strip.height};
 }
 
 placement besidestrip(const screeninfo& s, int32_t shape, const screenrect& strip)
 {
     const int available = s.available.height;
     placement p;
-    p.main.top = s.full.height - available;
-    p.main.left = 0;
+    p.main.top = s.full.top + s.full.height - available;
+    p.main.left = s.full.left;
     if (shape == 0) {
         p.main.width = s.full.width;
         p.main.height = available - mainbottomroom;
@@ -56,7 +56,7 @@ placement besidestrip(const screeninfo& s, int32_t shape, const screenrect& stri
         p.main.height = available - strip.height - mainbottomroom;
         p.strip = stripunder(s, strip);
     } else {
-        p.main.width = strip.left;
+        p.main.width = strip.left - s.full.left;
         p.main.height = available - mainbottomroom;
     }
     return p;
@@ -141,8 +141,9 @@ void defaultlayout()
     main::touch()->mainwindow = -1;
     updlayout();
     auto t = Transport::touch();
-    t->setleft(0);
-    t->settop(mainscreen(screens()).full.height - t->height() - t->menubarheight());
+    const screenrect home = mainscreen(screens()).full;
+    t->setleft(home.left);
+    t->settop(home.top + home.height - t->height() - t->menubarheight());
 }
 
 }  // namespace vidrex

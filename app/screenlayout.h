@@ -19,6 +19,10 @@
 // bottom edge on a screen's bottom edge, the bar is counted in, so that
 // nothing runs off the screen.
 //
+// Every place counts from the left and top of the screen it lies on, so
+// that a choice gives the same picture wherever that screen stands among
+// the others.
+//
 // Everything runs on the main thread.
 namespace vidrex {
 

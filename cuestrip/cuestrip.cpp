@@ -142,6 +142,7 @@ void cuestrip::Slider1_ValueChanged()
     Slider1->setValue(pagestart(Slider1->value(), empty));
     paging = false;
     offset = Slider1->value();
+    placemarks();
     updstrip();
     setselected(-1);
 }
@@ -187,11 +188,22 @@ void cuestrip::updstripi(int32_t ch)
 {
     if (ch < 1 || ch > markcount)
         return;
-    const int32_t k = markcount + 1 - ch;
-    const int32_t slot = offset + k - 1;
-    mark& m = *marks[static_cast<size_t>(k - 1)];
-    m.setfrm(holds(slot) ? cuearray[static_cast<size_t>(slot)].frms : -1);
-    m.tag = slot;
+    const size_t k = static_cast<size_t>(markcount - ch);
+    marks[k]->setfrm(cueat(slotof(k)));
+    marks[k]->tag = slotof(k);
+}
+
+// The clicks on a mark act on its slot while its picture is still to come:
+// a mark never stands for the slot of another page, nor of the movie before.
+// A mark that changes slot shows whether its new one is selected.
+void cuestrip::placemarks()
+{
+    for (size_t k = 0; k < marks.size(); ++k) {
+        if (marks[k]->tag == slotof(k))
+            continue;
+        marks[k]->tag = slotof(k);
+        marks[k]->setsel(selected);
+    }
 }
 
 void cuestrip::updalldisp()
@@ -203,6 +215,7 @@ void cuestrip::updalldisp()
 void cuestrip::clrstrip()
 {
     offset = 0;
+    placemarks();
     for (mark* m : marks)
         m->setfrm(-1);
 }
@@ -249,9 +262,7 @@ void cuestrip::selectprev()
 
 void cuestrip::goselected()
 {
-    if (!holds(selected))
-        return;
-    const int32_t frame = cuearray[static_cast<size_t>(selected)].frms;
+    const int32_t frame = cueat(selected);
     cueplayer* p = player();
     if (frame != -1 && p)
         p->gofrms(frame);

@@ -2,9 +2,10 @@
 // cuestrip: the window of the open movie's cues. It owns the cue array, 257
 // slots of cue frames, and shows twelve of them on the marks mark1 to
 // mark12; the step buttons "<" and ">" and the slider page the marks over
-// the array. The marks are refreshed in stages, one per main-loop poll:
-// updstrip arms the main window's countdown, and each poll hands the
-// lowered count to updstripi.
+// the array. A mark stands for the slot of its place as soon as the page
+// is set; its picture and timecode follow in stages, one mark per
+// main-loop poll: updstrip arms the main window's countdown, and each poll
+// hands the lowered count to updstripi.
 //
 //   cuestrip::setneighbours(&shell);    // once, before the first touch
 //   auto strip = cuestrip::touch();     // creates it, laid out by "cuetrip_shape"
@@ -79,6 +80,9 @@ public:
     static cueplayer* player();
     // Whether a slot index lies inside the cue array.
     static bool holds(int32_t slot) { return slot >= 0 && slot < cueslots; }
+    // The frame of a slot's cue; -1 for an empty slot or one outside the
+    // array.
+    int32_t cueat(int32_t slot) const { return holds(slot) ? cuearray[static_cast<size_t>(slot)].frms : -1; }
     // Stores a frame as the cue of a slot and rewrites the cue file; false
     // (nothing stored) for frame -1 or a slot outside the array.
     bool storecue(int32_t slot, int32_t frame);
@@ -100,6 +104,10 @@ private:
     void Slider1_ValueChanged();
     void Slider1_Open();
     static cuestripneighbours& neighbours();
+    // The slot of the mark at place k (0 to 11) on the page.
+    int32_t slotof(size_t k) const { return offset + static_cast<int32_t>(k); }
+    // Gives every mark the slot of its place on the page.
+    void placemarks();
 
     bool paging = false;  // the paging sets the slider itself
     uint64_t movies = 0;

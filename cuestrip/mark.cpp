@@ -228,14 +228,16 @@ void mark::setsel(int32_t i)
     fill(*border_, i == tag ? selectedblue : unselectedcyan);
 }
 
-// An empty cue has nowhere to go.
+// The slot's cue, not the frame shown: that may still be another slot's
+// until the refresh reaches the mark. An empty cue has nowhere to go.
 void mark::gomark()
 {
     if (!strip.holds(tag))
         return;
     cueplayer* player = strip.player();
-    if (markfrm != -1 && player)
-        player->gofrms(markfrm);
+    const int32_t cue = strip.cueat(tag);
+    if (cue != -1 && player)
+        player->gofrms(cue);
     strip.setselected(tag);
 }
 
@@ -252,8 +254,9 @@ void mark::setlocked(bool locked)
     kmark.redraw();
 }
 
-// The typed time goes to the cue the mark showed when it was clicked, and
-// nowhere once another movie has opened.
+// The typed time goes to the slot the mark stood for when it was clicked,
+// and nowhere once another movie has opened. The time proposed is that
+// slot's cue, which the timecode shown may not be yet.
 bool mark::tcval_MouseDown(int, int)
 {
     if (!strip.holds(tag))
@@ -261,8 +264,8 @@ bool mark::tcval_MouseDown(int, int)
     const int32_t slot = tag;
     const uint64_t movie = strip.moviesopened();
     std::optional<std::string> proposal;
-    if (markfrm != -1)
-        proposal = tcval.caption;
+    if (const int32_t cue = strip.cueat(slot); cue != -1)
+        proposal = dkutil::frmo2str(cue);
     const heldstrip held(strip);
     const std::optional<std::string> typed = keybd::ask(proposal);
     if (!typed || strip.isclosed() || strip.moviesopened() != movie)

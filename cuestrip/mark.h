@@ -9,10 +9,11 @@
 //   Canvas1 the thumbnail; a click acts as a click on kmark
 //   border  blue when the mark's cue is the selected cue, cyan otherwise.
 //
-// The strip decides which cue a mark shows (`tag`, an index into the cue
-// array) and hands it the cue's frame through setfrm. The thumbnail is made
-// off the main thread at the size it is drawn and arrives later; a mark
-// that moves on drops the picture it still waits for.
+// The strip decides which cue a mark stands for (`tag`, an index into the
+// cue array) and later hands it the cue's frame through setfrm; the clicks
+// act on the cue of `tag` even while the mark still shows another. The
+// thumbnail is made off the main thread at the size it is drawn and arrives
+// later; a mark that moves on drops the picture it still waits for.
 //
 // A mark whose index lies outside the cue array shows empty; its mark,
 // locate and timecode clicks do nothing.
@@ -59,8 +60,8 @@ public:
     int32_t markfrm = -1;
     // The thumbnail last received for markfrm, at the size it is drawn.
     QImage kpic;
-    // The index in the cue array of the cue the mark shows; written by the
-    // strip's refresh.
+    // The index in the cue array of the cue the mark stands for; written
+    // by the strip when it sets its page.
     int32_t tag = 0;
 
     dkkey tcval;
@@ -88,7 +89,7 @@ public:
     void newfrms(int32_t f);
     // Blue when i is the mark's cue.
     void setsel(int32_t i);
-    // Locates the player to the cue and selects it.
+    // Locates the player to the cue of `tag` and selects it.
     void gomark();
 
     // Whether a thumbnail is on its way.

@@ -30,7 +30,7 @@ std::optional<screenrect> striprect(int mode, const screeninfo& screen)
 {
     const marksize unit = unitsize(screen);
     const screenrect& s = screen.full;
-    const int columntop = s.height - screen.available.height + columntopgap;
+    const int columntop = s.top + s.height - screen.available.height + columntopgap;
     const int columnheight = screen.available.height - columnshortening;
     switch (mode) {
     case 1:

@@ -1,7 +1,7 @@
 #pragma once
 // The cue strip's shapes along the edges of the main screen, computed from
-// that screen alone: the window's rectangle, the size of every mark and the
-// places of the paging controls. The layout mode is "cuetrip_shape":
+// that screen alone, wherever it stands among the others: the window's
+// rectangle, the size of every mark and the places of the paging controls. The layout mode is "cuetrip_shape":
 //   0  hidden
 //   1  one row along the bottom        3  one column along the right edge
 //   2  two rows along the bottom       4  the same column, twice as wide a window

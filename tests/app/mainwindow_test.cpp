@@ -244,12 +244,12 @@ TEST_F(MainWindow, TheMainLoopStepsTheCueStripsRefresh)
     mainwin()->xpoll();
     loop.Timer1_Action();  // slowed by the request: no poll
     EXPECT_EQ(s->marks[10]->tag, 50);
-    EXPECT_EQ(s->marks[11]->tag, 0);
+    EXPECT_EQ(s->marks[11]->tag, 11) << "the slot of its place on the page it was opened on";
     loop.Timer1_Action();
     EXPECT_EQ(s->marks[11]->tag, 51);
     EXPECT_EQ(loop.waitload, 1);
     ASSERT_TRUE(rununtil([&] { return loop.waitload == 0; })) << "the timer's own polls";
-    EXPECT_EQ(s->marks[9]->tag, 0) << "a countdown of 3 reaches back to mark11 only";
+    EXPECT_EQ(s->marks[9]->tag, 9) << "a countdown of 3 reaches back to mark11 only";
 }
 
 // The details window follows every opening: hidden, it takes the new report

@@ -116,6 +116,63 @@ TEST_F(ScreenLayout, TheMainWindowBesideTheStripOrCoveringItsScreen)
     }
 }
 
+// The main screen beside, below or before another screen: each choice puts
+// the windows on it as on a main screen at the origin, moved by its left
+// and top; covering the other screen puts the main window on that one.
+TEST_F(ScreenLayout, AMainScreenAwayFromTheOriginGetsTheSameLayout)
+{
+    const screeninfo other{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+    struct arrangement {
+        const char* what;
+        QPoint origin;  // of the main screen; the other screen at 0, 0
+    };
+    const arrangement arrangements[] = {
+        {"right of the other", {1920, 0}},
+        {"below the other", {0, 1080}},
+        {"at negative coordinates", {-1440, -900}},
+    };
+    struct layoutcase {
+        int shape;
+        int mainscreen;
+        QRect main;  // on a main screen at the origin; covering: on the other screen
+        std::optional<QRect> strip;
+    };
+    const layoutcase cases[] = {
+        {0, 0, QRect(0, 22, 1440, 848), std::nullopt},
+        {1, 0, QRect(0, 22, 1440, 761), QRect(0, 809, 1440, 87)},
+        {2, 0, QRect(0, 22, 1440, 674), QRect(0, 722, 1440, 174)},
+        {3, 0, QRect(0, 22, 1210, 848), QRect(1210, 40, 230, 868)},
+        {4, 0, QRect(0, 22, 980, 848), QRect(980, 40, 460, 868)},
+        {1, 1, QRect(0, 0, 1920, 1080), QRect(0, 809, 1440, 87)},
+    };
+    for (const arrangement& a : arrangements) {
+        const QPoint o = a.origin;
+        const screeninfo home{{o.x(), o.y(), 1440, 900}, {o.x(), o.y() + 22, 1440, 878}};
+        fakescreens list({home, other});
+        for (const layoutcase& c : cases) {
+            SCOPED_TRACE(std::string(a.what) + ", shape " + std::to_string(c.shape) + ", screen " +
+                         std::to_string(c.mainscreen));
+            storelayout(c.shape, c.mainscreen);
+            start();
+            apply();
+            const bool covers = c.mainscreen != 0;
+            EXPECT_EQ(rectof(*mainwin()), covers ? c.main.adjusted(0, 0, 0, -bar()) : c.main.translated(o));
+            EXPECT_EQ(strip()->isVisible(), c.strip.has_value());
+            if (c.strip) {
+                EXPECT_EQ(rectof(*strip()), c.strip->translated(o));
+            }
+            app.reset();
+        }
+        storelayout(1, 0, 1, 0, 2);
+        start();
+        pressdefault();
+        auto t = Transport::touch();
+        EXPECT_EQ(t->left(), o.x()) << a.what;
+        EXPECT_EQ(t->top() + t->menubarheight() + t->height(), o.y() + 900) << a.what << ": on its bottom edge";
+        app.reset();
+    }
+}
+
 // The strip takes its new shape before the main window is placed beside
 // it; the picture is sized in the window as placed; the window is placed
 // only when its screen changes; the Transport window is sized last.

@@ -39,13 +39,21 @@ TEST(StripLayout, UnitSizesComeFromTheMainScreen)
     EXPECT_EQ(odd.height, 74);
 }
 
-TEST(StripLayout, AMainScreenAwayFromTheOrigin)
+// The main screen beside, below or before another, anywhere: every shape
+// lies on it as it lies on a main screen at the origin, moved by the
+// screen's left and top.
+TEST(StripLayout, AMainScreenAwayFromTheOriginHoldsTheSameShapes)
 {
-    const screeninfo s{{1280, 100, 1440, 900}, {1280, 122, 1440, 878}};
-    EXPECT_EQ(striprect(1, s)->left, 1280);
-    EXPECT_EQ(striprect(1, s)->top, 913) << "the screen's bottom edge";
-    EXPECT_EQ(striprect(3, s)->left, 2490) << "the screen's right edge";
-    EXPECT_EQ(striprect(3, s)->top, 40) << "below the screen's part that is not available";
+    const QPoint origins[] = {{1920, 0}, {0, 1080}, {-1440, -900}, {1280, 100}, {-1440, 0}};
+    for (const QPoint& o : origins) {
+        const screeninfo s{{o.x(), o.y(), 1440, 900}, {o.x(), o.y() + 22, 1440, 878}};
+        for (const shaperow& r : shapes) {
+            const std::optional<screenrect> got = striprect(r.mode, s);
+            ASSERT_TRUE(got) << r.mode;
+            EXPECT_EQ(QRect(got->left, got->top, got->width, got->height), r.window.translated(o))
+                << "mode " << r.mode << " on a screen at " << o.x() << ", " << o.y();
+        }
+    }
 }
 
 class StripShape : public testing::Test {

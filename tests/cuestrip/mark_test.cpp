@@ -17,6 +17,19 @@ namespace {
 constexpr uint32_t green = 0x00FF00, black = 0x000000, cyan = 0x00FFFF, blue = 0x0000FF;
 constexpr uint32_t lit = 0x80FF80, off = 0xD0D0D0;
 
+// Clicks the mark's timecode key; once the keypad shows, notes what it
+// proposes, runs `meanwhile`, leaves `typed` in it and ends the entry with
+// `key`.
+std::string typetime(mark& m, const std::string& typed, Qt::Key key, std::function<void()> meanwhile = {})
+{
+    const auto click = [&] { QTest::mouseClick(&m.tcvalcanvas(), Qt::LeftButton, {}, {5, 5}); };
+    return duringentry(click, [&](keybd& pad) {
+               if (meanwhile)
+                   meanwhile();
+               typeandend(pad, typed, key);
+           }).proposed;
+}
+
 TEST(MarkLayout, KeysInAColumnAndTheThumbnailBesideIt)
 {
     struct row {
@@ -50,19 +63,6 @@ protected:
     {
         const QImage face = m.picturecanvas().picture();
         return rgbat(face, face.width() / 2, face.height() / 2);
-    }
-
-    // Clicks the mark's timecode key; once the keypad shows, notes what it
-    // proposes, runs `meanwhile`, leaves `typed` in it and ends the entry
-    // with `key`.
-    std::string typetime(mark& m, const std::string& typed, Qt::Key key, std::function<void()> meanwhile = {})
-    {
-        const auto click = [&] { QTest::mouseClick(&m.tcvalcanvas(), Qt::LeftButton, {}, {5, 5}); };
-        return duringentry(click, [&](keybd& pad) {
-                   if (meanwhile)
-                       meanwhile();
-                   typeandend(pad, typed, key);
-               }).proposed;
     }
 
     striprig rig;
@@ -342,7 +342,81 @@ TEST_F(Mark, TheFirstTypedTimeBeforeAnyMovieHasASlotToGoTo)
 {
     cuestrip& s = open();
     typetime(rig.markno(5), "00:00:01:00", Qt::Key_Return);
-    EXPECT_EQ(s.cuearray[0].frms, 25) << "every mark names slot 0 until the first refresh";
+    EXPECT_EQ(s.cuearray[4].frms, 25) << "the slot of the mark's place, before any refresh";
+    EXPECT_EQ(s.cuearray[0].frms, -1);
+}
+
+std::vector<int32_t> frames(const cuestrip& s)
+{
+    std::vector<int32_t> f;
+    for (const dkpic& c : s.cuearray)
+        f.push_back(c.frms);
+    return f;
+}
+
+// Between a new page (a movie's cues read, paging, a deletion) and the
+// refresh step that reaches a mark, the mark still shows what it showed
+// before, or nothing; its clicks act on the slot of its place all the same.
+// The strip starts on page 12 of thirty cues at frames 100, 200, ...
+TEST(MarkBeforeItsRefresh, ClicksActOnTheSlotOfTheMarksPlace)
+{
+    struct newpage {
+        const char* what;
+        std::function<void(cuestrip&)> make;
+        int markno;
+        int32_t slot;
+    };
+    const newpage pages[] = {
+        {"a movie's cues read", [](cuestrip& s) { s.clrstrip(); }, 5, 4},
+        {"paged back", [](cuestrip& s) { s.Slider1->setValue(0); }, 5, 4},
+        {"paged on", [](cuestrip& s) { s.Slider1->setValue(15); }, 2, 16},
+        {"cue 13 deleted", [](cuestrip& s) { s.setselected(13); s.deleteselected(); }, 2, 13},
+    };
+    enum class click { mark, locate, typedtime };
+    for (const newpage& p : pages) {
+        for (click c : {click::mark, click::locate, click::typedtime}) {
+            const char* const clicknames[] = {"Mark", "Locate", "a typed time"};
+            SCOPED_TRACE(std::string(p.what) + ", then " + clicknames[static_cast<int>(c)]);
+            striprig rig;
+            cuestrip& s = rig.open(5);
+            rig.fillcues(30);
+            s.Slider1->setValue(12);
+            rig.refresh();
+            p.make(s);
+            rig.ticks(2);  // the refresh is under way, not yet past mark 1
+            mark& m = rig.markno(p.markno);
+            std::vector<int32_t> cues = frames(s);
+            const int32_t cue = cues[static_cast<size_t>(p.slot)];
+            int32_t stored = cue;
+            switch (c) {
+            case click::mark:
+                if (m.klock.lit)
+                    QTest::mouseClick(&m.klockcanvas(), Qt::LeftButton);
+                rig.shell.player_.current = 7;
+                QTest::mouseClick(&m.kmarkcanvas(), Qt::LeftButton);
+                stored = 7;
+                EXPECT_TRUE(rig.shell.player_.locates.empty());
+                break;
+            case click::locate:
+                if (!m.klock.lit)
+                    QTest::mouseClick(&m.klockcanvas(), Qt::LeftButton);
+                QTest::mouseClick(&m.kmarkcanvas(), Qt::LeftButton);
+                EXPECT_EQ(rig.shell.player_.locates, std::vector<int32_t>{cue}) << "the slot's cue";
+                break;
+            case click::typedtime:
+                EXPECT_EQ(typetime(m, "00:00:01:00", Qt::Key_Return), dkutil::frmo2str(cue))
+                    << "the slot's time proposed";
+                stored = 25;
+                break;
+            }
+            cues[static_cast<size_t>(p.slot)] = stored;
+            EXPECT_EQ(frames(s), cues) << "slot " << p.slot << " alone changed";
+            if (c != click::typedtime) {
+                EXPECT_EQ(s.selected, p.slot);
+                EXPECT_EQ(m.border().palette().color(QPalette::Window), QColor(blue));
+            }
+        }
+    }
 }
 
 // Past the end of the array, a mark shows empty and its clicks change

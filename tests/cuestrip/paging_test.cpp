@@ -151,8 +151,8 @@ TEST_F(Paging, PagingChangesNoCue)
     s.Slider1->setValue(40);
     rig.refresh();
     ASSERT_EQ(rig.markno(1).tag, 40);
-    // Another movie's cues; the marks are emptied, their tags still name
-    // slots 40 to 51 until the refresh reaches them.
+    // Another movie's cues; the marks are emptied until the refresh
+    // reaches them.
     for (int i = 0; i < 60; ++i)
         s.cuearray[static_cast<size_t>(i)].frms = 5000 + i;
     s.clrstrip();

@@ -3,6 +3,8 @@
 // redrawing its texts.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "tests/cuestrip/striprig.h"
 
 namespace vidrex {
@@ -75,7 +77,8 @@ TEST_F(Refresh, OnlyStepsTwelveToOneRefreshAMark)
     for (int32_t ch : {0, 13, 14, -1, 35, -2147483647})
         s.updstripi(ch);
     EXPECT_TRUE(rig.shell.player_.pictures.empty());
-    EXPECT_EQ(tags(), std::vector<int32_t>(12, 0));
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(rig.markno(k).markfrm, -1) << "mark " << k;
     s.updstripi(1);
     EXPECT_EQ(rig.markno(12).markfrm, 1200);
 }
@@ -92,7 +95,9 @@ TEST_F(Refresh, APageFromTwentyShowsSlotsTwentyToThirtyOne)
     EXPECT_EQ(tags(), expected);
 }
 
-TEST_F(Refresh, EmptyingTheStripKeepsTheSliderTagsAndSelection)
+// The marks stand for the first page at once; their pictures wait for the
+// refresh.
+TEST_F(Refresh, EmptyingTheStripKeepsTheSliderAndSelection)
 {
     cuestrip& s = rig.open();
     rig.fillcues(60);
@@ -103,9 +108,15 @@ TEST_F(Refresh, EmptyingTheStripKeepsTheSliderTagsAndSelection)
     EXPECT_EQ(s.offset, 0);
     EXPECT_EQ(s.Slider1->value(), 40);
     EXPECT_EQ(s.selected, 45);
-    EXPECT_EQ(rig.markno(1).tag, 40);
-    for (int k = 1; k <= 12; ++k)
+    std::vector<int32_t> firstpage(12);
+    std::iota(firstpage.begin(), firstpage.end(), 0);
+    EXPECT_EQ(tags(), firstpage);
+    for (int k = 1; k <= 12; ++k) {
         EXPECT_EQ(rig.markno(k).markfrm, -1) << "mark " << k;
+        EXPECT_EQ(rig.markno(k).border().palette().color(QPalette::Window), QColor(0x00FFFF))
+            << "slot 45 is not on the page: mark " << k;
+    }
+    s.setselected(5);
     EXPECT_EQ(rig.markno(6).border().palette().color(QPalette::Window), QColor(0x0000FF));
 }
 
@@ -160,12 +171,13 @@ TEST_F(Selection, TheMarkOfTheSelectedCueTurnsBlueWithoutPaging)
     EXPECT_EQ(rig.markno(12).border().palette().color(QPalette::Window), QColor(0x0000FF));
 }
 
-TEST_F(Selection, BeforeTheFirstRefreshEveryMarkShowsSlotZeroSelected)
+TEST_F(Selection, BeforeTheFirstRefreshTheFirstMarkAloneShowsSlotZeroSelected)
 {
     cuestrip& s = rig.open();
     s.setselected(0);
     for (int k = 1; k <= 12; ++k)
-        EXPECT_EQ(rig.markno(k).border().palette().color(QPalette::Window), QColor(0x0000FF)) << "mark " << k;
+        EXPECT_EQ(rig.markno(k).border().palette().color(QPalette::Window), QColor(k == 1 ? 0x0000FF : 0x00FFFF))
+            << "mark " << k;
 }
 
 TEST_F(Selection, GotoCueLocatesTheSelectedCueOnly)

@@ -14,7 +14,6 @@ show too."""
 import os
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -38,12 +37,6 @@ STRIP_WINDOW = (0, WORKAREA[3] - MARK_HEIGHT + 18, SCREEN[0], MARK_HEIGHT)
 TRANSPORT_WIDTH = 190
 EMPTY_GREEN = 0x00FF00
 CUES = 3
-# After a movie opens, the strip gives its marks their slots one main-loop
-# tick (40 ms) at a time, 35 ticks in all; until its turn a mark still
-# stands for the slot it showed before (slot 0 on a fresh start), and a click
-# on it marks that slot. Nothing on the screen tells when that is over, so
-# the test waits it out, three times over.
-STRIP_REFRESH_S = 35 * 0.040 * 3
 
 
 def mark_parts(strip, k):
@@ -127,12 +120,12 @@ class CueStrip(unittest.TestCase):
         with XSession(*SCREEN, workarea=WORKAREA, name='cues') as x:
             vidrex = rig.Vidrex(x, self.program)
             x.move(vidrex.transport, *TRANSPORT_PLACE)
-            vidrex.open_through_dialog(self.clip)
             preferences = vidrex.preferences()
             preferences.choose_tab(preferences.LAYOUT)
             preferences.click_radio(preferences.CUESTRIP_BOTTOM)
             preferences.click_radio(preferences.TRANSPORT_MOTION)
             preferences.close()
+            vidrex.open_through_dialog(self.clip)
             strip = vidrex.window('CueStrip')
             places = {vidrex.main: MAIN_WINDOW[:3] + (preferences.bar + MAIN_WINDOW[3],), strip: STRIP_WINDOW,
                       vidrex.transport: TRANSPORT_PLACE + (TRANSPORT_WIDTH,)}
@@ -140,10 +133,8 @@ class CueStrip(unittest.TestCase):
                          lambda: f'the windows at {places}: they are at '
                                  f'{ {w: x.geometry(w) for w in places} }')
 
-            vidrex.wait_frame(lambda f: True, 'the first picture')
-            time.sleep(STRIP_REFRESH_S)
-
-            # Marked as the movie plays: two "Mark" keys and a thumbnail.
+            # Marked as the movie plays, from the moment it has opened: two
+            # "Mark" keys and a thumbnail.
             c.ask_until_answered(sony(0x61, 0x0C, 0x01), 7)
             c.sony_command(0x20, 0x01)
             # Each mark once the picture has passed the cue before: cues of
@@ -176,6 +167,44 @@ class CueStrip(unittest.TestCase):
                             == timecodes,
                             'the marks\' timecodes drawn as before')
             self.assertEqual(self.cue_file()[:CUES], cues)
+            vidrex.quit(self)
+
+
+class MarkingAsAMovieOpens(unittest.TestCase):
+    """A movie whose cue file holds twelve cues, opened with the strip in
+    one row along the bottom; at once, before the strip has shown the cues,
+    the operator clicks "Mark" on the fifth mark. Its slot is empty, so that
+    the mark offers "Mark" however soon the refresh reaches it."""
+
+    CUES = [10, 20, 30, 40, -1, 60, 70, 80, 90, 100, 110, 120, 130]
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix='vidrex-cues-')
+        self.addCleanup(work.cleanup)
+        self.program = rig.place_program(work.name)
+        self.clip = os.path.join(work.name, 'clip.mov')
+        rig.make_numbered_clip(self.clip)
+        self.cue_path = os.path.splitext(self.clip)[0] + '.tc'
+        with open(self.cue_path, 'w') as f:
+            slots = self.CUES + [-1] * (257 - len(self.CUES))
+            f.write('0\t0\n-1\t-1\n' + ''.join(f'{frame}\n' for frame in slots))
+        rig.write_settings(self.program, {'cuetrip_shape': 1})
+
+    def cue_file(self):
+        with open(self.cue_path) as f:
+            return [int(line) for line in f.read().splitlines()[2:]]
+
+    def test_the_mark_marks_the_slot_of_its_place(self):
+        with XSession(*SCREEN, workarea=WORKAREA, name='cues-at-open') as x:
+            vidrex = rig.Vidrex(x, self.program)
+            strip = vidrex.window('CueStrip')
+            before = self.cue_file()
+            vidrex.open_through_dialog(self.clip)
+            x.focus(strip)
+            x.click(strip, *middle(mark_parts((0, 0), 4)['mark']))
+            x.wait_until(lambda: self.cue_file() != before, 'the cue file written')
+            # The movie stands at its first frame.
+            self.assertEqual(self.cue_file(), before[:4] + [0] + before[5:])
             vidrex.quit(self)
 
 
