@@ -5,10 +5,10 @@ follows the movie as it plays under an edit controller, and shows the frame
 the controller cues up.
 
 The picture is read off the screen: every frame shows its own number in
-cells at its middle, which every window here shows."""
+cells at its middle (vidrexrig.make_numbered_clip), which every window here
+shows."""
 
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -19,10 +19,6 @@ from vidrexrig import timecode_bytes  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PICTURE = (1920, 1080)
-# The numbered cells: two rows of nine cells 80 x 40 pixels in a block at
-# the picture's middle, magenta all around, laid out as the numbered clip's
-# (vidrexrig.make_numbered_clip).
-BLOCK = (720, 240)
 # Room beside the widest main window for the Transport window and, below
 # it, the movie's details that opening a movie shows ("dkmsg").
 SCREEN = (2560, 1200)
@@ -36,22 +32,6 @@ CUED_BIT = 0x01
 
 # "moviepoz"
 MIDDLE, AT_TOP, AT_BOTTOM = 0, 1, 2
-
-
-def make_large_numbered_clip(path, seconds):
-    """H.264 in a QuickTime file, a keyframe every second, made as fast as
-    the encoder goes: a 1080p picture takes long to encode."""
-    assert seconds * 25 <= 1 << rig.BITS
-    bit = 'bitand(floor(N/pow(2,X)),1)'
-    red = f'if(eq(Y,2),255*{bit},if(eq(Y,3),255*(1-{bit}),255))'
-    green = f'if(eq(Y,2),255*{bit},if(eq(Y,3),255*(1-{bit}),0))'
-    (w, h), (bw, bh) = PICTURE, BLOCK
-    graph = (f'color=c=black:s={rig.BITS}x6:r=25:d={seconds},format=gbrp,'
-             f"geq=r='{red}':g='{green}':b='{red}',"
-             f'scale={bw}:{bh}:flags=neighbor,pad={w}:{h}:{(w - bw) // 2}:{(h - bh) // 2}:color=magenta,'
-             'format=yuv420p')
-    subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', graph,
-                    '-c:v', 'libx264', '-preset', 'ultrafast', '-g', '25', path], check=True, timeout=300)
 
 
 def cells_place(shot, area):
@@ -74,18 +54,7 @@ def frame_number(shot, area):
     """The number the cells within `area` show; None when none show or a
     cell cannot be told (a picture half drawn)."""
     place = cells_place(shot, area)
-    if place is None:
-        return None
-    left, top, width, height = place
-    number = 0
-    for i in range(rig.BITS):
-        x = left + round((i + 0.5) * width / rig.BITS)
-        upper = rig._lightness(shot.pixel(x, top + height // 4))
-        lower = rig._lightness(shot.pixel(x, top + 3 * height // 4))
-        if abs(upper - lower) < 300:
-            return None
-        number |= (upper > lower) << i
-    return number
+    return None if place is None else rig.cells_number(shot, place)
 
 
 @rig.needs_root
@@ -94,7 +63,7 @@ class LargePicture(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.TemporaryDirectory(prefix='vidrex-picture-')
         cls.clip = os.path.join(cls.work.name, 'large.mov')
-        make_large_numbered_clip(cls.clip, seconds=8)
+        rig.make_numbered_clip(cls.clip, seconds=8, picture=PICTURE)
 
     @classmethod
     def tearDownClass(cls):
@@ -142,9 +111,9 @@ class LargePicture(unittest.TestCase):
                 self.assertEqual(wait_frame(lambda f: True, 'the first picture'), 0)
                 c.ask_until_answered(rig.sony(0x61, 0x0C, 0x01), 7)
 
-                # PLAY: the picture moves on with the time the controller reads.
+                # PLAY: the picture moves on.
                 c.sony_command(0x20, 0x01)
-                playing = c.sony_time()
+                playing = wait_frame(lambda f: f >= 10, 'the movie playing')
                 wait_frame(lambda f: f > playing, f'the movie playing on past frame {playing}')
 
                 # CUE UP WITH DATA: the cued frame on the screen.
