@@ -44,6 +44,7 @@ void movieview::setmovie(std::shared_ptr<movie> m)
 {
     if (movie_)
         movie_->setpicturehook({});
+    endbands();
     movie_ = std::move(m);
     if (movie_) {
         movie_->setpicturesize(width(), height());
@@ -57,15 +58,16 @@ void movieview::setmovie(std::shared_ptr<movie> m)
 void movieview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    endbands();  // they divide the old size; the view is painted whole anew
     if (movie_)
         movie_->setpicturesize(width(), height());
 }
 
 QRect movieview::bandrect(int band) const
 {
-    const int top = height() * band / bands;
-    const int bottom = height() * (band + 1) / bands;
-    return QRect(0, top, width(), bottom - top);
+    const int top = bandarea_.top() + bandarea_.height() * band / bands;
+    const int bottom = bandarea_.top() + bandarea_.height() * (band + 1) / bands;
+    return QRect(bandarea_.left(), top, bandarea_.width(), bottom - top);
 }
 
 void movieview::newpicture()
@@ -74,26 +76,33 @@ void movieview::newpicture()
         newerpicture_ = true;  // taken up when the bands in progress are done
         return;
     }
+    QImage picture;
     int64_t frametime = 0;
-    if (!movie_ || !movie_->picture(bandimage_, frametime) || bandimage_.size() != size()) {
+    if (!movie_ || !movie_->picture(picture, frametime) || picture.size() != size()) {
         update();  // no picture, or one of another size: paint it whole
         return;
     }
+    bandarea_ = visibleRegion().boundingRect();
+    if (bandarea_.isEmpty())
+        return;  // nothing shows; the paint that shows the view takes the newest picture
+    bandimage_ = std::move(picture);
     band_ = 0;
     ++cycle_;
-    update(bandrect(band_));
+    QMetaObject::invokeMethod(this, [this, cycle = cycle_] { paintband(cycle); }, Qt::QueuedConnection);
 }
 
-void movieview::nextband(unsigned cycle)
+void movieview::paintband(unsigned cycle)
 {
     if (band_ < 0 || cycle != cycle_)
-        return;  // the bands were overtaken by a whole paint
+        return;  // the bands were ended meanwhile
+    repaint(bandrect(band_));
     if (++band_ < bands) {
-        update(bandrect(band_));
+        QMetaObject::invokeMethod(this, [this, cycle] { paintband(cycle); }, Qt::QueuedConnection);
         return;
     }
+    const bool newer = newerpicture_;
     endbands();
-    if (std::exchange(newerpicture_, false))
+    if (newer)
         newpicture();
 }
 
@@ -101,6 +110,7 @@ void movieview::endbands()
 {
     band_ = -1;
     bandimage_ = QImage();
+    newerpicture_ = false;
 }
 
 void movieview::paintpicture(QPainter& p, const QRect& area, const QImage& image)
@@ -117,31 +127,27 @@ void movieview::paintpicture(QPainter& p, const QRect& area, const QImage& image
         p.fillRect(edge, Qt::black);
 }
 
-// Painting runs on the main thread, which answers the serial line: a 1080p
-// picture is copied once.
+// Painting runs on the main thread, which answers the serial line: a band's
+// paint copies a quarter of what shows of a picture, any other paint (a first
+// show, an expose, a resize, a grab) only the area it is asked for.
 void movieview::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    const QRect area = event->rect();
-    if (band_ >= 0 && bandrect(band_).contains(area)) {
-        paintpicture(p, area, bandimage_);
-        QMetaObject::invokeMethod(this, [this, cycle = cycle_] { nextband(cycle); }, Qt::QueuedConnection);
-        return;
-    }
-    // Anything else (a first show, an expose, a resize, a grab, bands merged
-    // with other damage) paints whole from the newest picture, which ends
-    // any bands in progress.
-    endbands();
-    newerpicture_ = false;
+    // While bands are on their way every paint shows their picture, so that
+    // the screen never mixes it with another; otherwise the newest.
     QImage image;
     int64_t frametime = 0;
-    if (movie_ && movie_->picture(image, frametime) && !image.isNull()) {
-        if (image.size() != size())
-            movie_->setpicturesize(width(), height());  // resized while hidden
-        paintpicture(p, area, image);
-    } else {
+    if (band_ >= 0)
+        image = bandimage_;
+    else if (!movie_ || !movie_->picture(image, frametime))
+        image = QImage();
+    if (image.isNull()) {
         p.fillRect(rect(), Qt::black);
+        return;
     }
+    if (image.size() != size() && movie_)
+        movie_->setpicturesize(width(), height());  // resized while hidden
+    paintpicture(p, event->rect(), image);
 }
 
 void movieview::dragEnterEvent(QDragEnterEvent* event)

@@ -34,15 +34,19 @@ protected:
 private:
     QRect bandrect(int band) const;
     void newpicture();
-    void nextband(unsigned cycle);
+    void paintband(unsigned cycle);
     void endbands();
     void paintpicture(QPainter& p, const QRect& area, const QImage& image);
 
     // A new picture reaches the screen a band at a time, one band per turn of
     // the event loop, so that serial input never waits for a whole picture
-    // to be copied. Main thread only.
+    // to be copied. The bands divide the part of the view that shows, which
+    // is all a window smaller than the picture leaves of it, and each turn
+    // paints its own band: none waits for the paint of another. Main thread
+    // only.
     QImage bandimage_;       // the picture the bands in progress show
-    int band_ = -1;          // the band being painted; -1 when none
+    QRect bandarea_;         // the part of the view they divide
+    int band_ = -1;          // the band to paint next; -1 when none
     unsigned cycle_ = 0;     // counts the pictures shown in bands
     bool newerpicture_ = false;
 

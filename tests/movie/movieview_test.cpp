@@ -134,6 +134,17 @@ QImage onscreen(QWidget& w)
     return w.screen()->grabWindow(w.winId()).toImage();
 }
 
+// The areas of the paints a widget gets while it is watched.
+struct paintrecorder : QObject {
+    std::vector<QRect> rects;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+        return false;
+    }
+};
+
 // A new picture reaches the screen a band at a time, so that no single
 // paint copies the whole of a large picture; the bands end with all of it.
 TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
@@ -154,15 +165,7 @@ TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
     }));
     waitfor([] { return false; }, std::chrono::milliseconds(50));  // its last bands
 
-    struct paintrecorder : QObject {
-        std::vector<QRect> rects;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-    } paints;
+    paintrecorder paints;
     view.installEventFilter(&paints);
     m->settime(30 * 512);
     ASSERT_TRUE(waitfor([&] { return testclips::framenumber(onscreen(view), QRect(1, 1, 400, 300)) == 30; }));
@@ -174,6 +177,66 @@ TEST(MovieView, ANewPictureIsPaintedInBandsThatEndWithAllOfIt)
         EXPECT_LE(r.height(), 302 / 4 + 1) << "a paint of " << r.height() << " rows";
     EXPECT_EQ(onscreen(view).copy(1, 1, 400, 300), view.grab().toImage().copy(1, 1, 400, 300))
         << "the last band left the whole picture on screen";
+}
+
+// A picture larger than the window that holds its view shows only in part:
+// at the movie's recorded size in a small window, with the picture at the
+// window's top, middle or bottom. The part that shows follows every new
+// picture, though some of the picture's bands lie wholly outside, and still
+// reaches the screen a band at a time.
+TEST(MovieView, APictureLargerThanItsWindowFollowsTheMovieWhereItShows)
+{
+    auto m = openmovienow(theclips().path(h264())).opened;
+    ASSERT_TRUE(m);
+    const QSize picture(m->width(), m->height());
+    const int w = picture.width(), h = picture.height();
+    struct {
+        const char* what;
+        QSize window;
+        QPoint place;  // the view's top left in the window
+    } cases[] = {
+        {"taller, at the middle", {w, h / 2}, {0, -h / 4}},
+        {"taller, at the top", {w, h / 2}, {0, 0}},
+        {"taller, at the bottom", {w, h / 2}, {0, h / 2 - h}},
+        {"wider", {w / 2, h}, {-w / 4, 0}},
+        {"wider and taller", {w / 2, h / 3}, {-w / 4, -h / 3}},
+    };
+    int frame = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(c.window);
+        movieview view(&window);
+        view.setGeometry(QRect(c.place, picture));
+        window.show();
+        view.setmovie(m);
+        // What shows of the view, inside its border, in the view's terms.
+        const QRect inside = view.rect().adjusted(1, 1, -1, -1) & QRect(-c.place, c.window);
+        ASSERT_FALSE(inside.isEmpty());
+        auto showing = [&] {
+            return onscreen(window).convertToFormat(QImage::Format_RGB32).copy(inside.translated(c.place));
+        };
+        auto part = [&](const QImage& p) { return p.convertToFormat(QImage::Format_RGB32).copy(inside); };
+        paintrecorder paints;
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1)
+                view.installEventFilter(&paints);  // past the paints of the window's first show
+            frame = (frame + 17) % 60;
+            const QImage before = showing();
+            m->settime(frame * 512 + 3);
+            ASSERT_TRUE(showsframe(*m, frame));
+            QImage p;
+            int64_t frametime = 0;
+            ASSERT_TRUE(m->picture(p, frametime));
+            ASSERT_NE(before, part(p)) << "no change to see";
+            ASSERT_TRUE(waitfor([&] { return showing() == part(p); }))
+                << "frame " << frame << " never reached the screen";
+        }
+        view.removeEventFilter(&paints);
+        ASSERT_FALSE(paints.rects.empty());
+        for (const QRect& r : paints.rects)
+            EXPECT_LE(r.height(), h / 4 + 1) << "a paint of " << r.height() << " rows";
+    }
 }
 
 }  // namespace

@@ -226,9 +226,10 @@ BITS = 9
 CLIP_SIZE = (40 * BITS, 240)
 
 
-def make_numbered_clip(path, seconds=10, rate=25):
+def make_numbered_clip(path, seconds=10, rate=25, picture=None):
     """H.264 in a QuickTime file, a keyframe every second; at most 512
-    frames."""
+    frames. A `picture` size (width, height) makes larger frames: the
+    numbered frame at their middle, magenta all around."""
     assert seconds * rate <= 1 << BITS
     bit = 'bitand(floor(N/pow(2,X)),1)'
     # Drawn at one pixel a cell, then enlarged without smoothing.
@@ -236,9 +237,14 @@ def make_numbered_clip(path, seconds=10, rate=25):
     green = f'if(eq(Y,2),255*{bit},if(eq(Y,3),255*(1-{bit}),0))'
     graph = (f'color=c=black:s={BITS}x6:r={rate}:d={seconds},format=gbrp,'
              f"geq=r='{red}':g='{green}':b='{red}',"
-             f'scale={CLIP_SIZE[0]}:{CLIP_SIZE[1]}:flags=neighbor,format=yuv420p')
+             f'scale={CLIP_SIZE[0]}:{CLIP_SIZE[1]}:flags=neighbor,')
+    if picture:
+        graph += f'pad={picture[0]}:{picture[1]}:(ow-iw)/2:(oh-ih)/2:color=magenta,'
+    # Large frames at the encoder's fastest: they take long to encode.
+    preset = 'ultrafast' if picture else 'veryfast'
+    graph += 'format=yuv420p'
     subprocess.run(['ffmpeg', '-hide_banner', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', graph,
-                    '-c:v', 'libx264', '-preset', 'veryfast', '-g', str(rate), path], check=True, timeout=120)
+                    '-c:v', 'libx264', '-preset', preset, '-g', str(rate), path], check=True, timeout=300)
 
 
 def _channels(colour):
@@ -293,11 +299,19 @@ def frame_number(shot, area):
     if place is None:
         return None
     left, top, width, height = place
+    return cells_number(shot, (left, top + round(2 * height / 6), width, round(2 * height / 6)))
+
+
+def cells_number(shot, cells):
+    """The number the numbered clip's two rows of cells show at `cells`
+    (left, top, width, height) on the screen; None when a cell cannot be
+    told."""
+    left, top, width, height = cells
     number = 0
     for i in range(BITS):
         x = left + round((i + 0.5) * width / BITS)
-        upper = _lightness(shot.pixel(x, top + round(2.5 * height / 6)))
-        lower = _lightness(shot.pixel(x, top + round(3.5 * height / 6)))
+        upper = _lightness(shot.pixel(x, top + round(height / 4)))
+        lower = _lightness(shot.pixel(x, top + round(3 * height / 4)))
         if abs(upper - lower) < 300:
             return None
         number |= (upper > lower) << i
