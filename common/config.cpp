@@ -109,7 +109,9 @@ void putconfig(const std::string& key, const std::string& value)
     if (k < 0)
         return;  // all pairs taken: no room for a new key
     keyof(k) = key;
-    if (!sametext(valueof(k), value)) {
+    // Values are file and device names among others, which differ by letter
+    // case alone: only the very same text is no change.
+    if (valueof(k) != value) {
         valueof(k) = value;
         saveconfig();
     }

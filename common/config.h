@@ -41,7 +41,7 @@ bool getbool(const std::string& key);           // false; true only for "true" i
 std::string getfont(const std::string& key);    // "Tahoma", also for an empty value
 
 // Stores a value and rewrites the file when it changed (letter case
-// ignored). A key or value holding a line end is refused, as is a new key
+// counts: "a.mov" is another value than "A.mov"). A key or value holding a line end is refused, as is a new key
 // when all pairs are taken: nothing is stored, nothing written.
 void putconfig(const std::string& key, const std::string& value);
 void putconfig(const std::string& key, int32_t value);

@@ -106,18 +106,25 @@ TEST_F(Config, KeysIgnoreCaseAndTakeTheLastSpelling)
     EXPECT_TRUE(getbool("POZRQ"));
 }
 
-TEST_F(Config, ValueDifferingOnlyInCaseIsNotWritten)
+// File and device names differ by letter case alone: such a value is a new
+// one, stored as given and kept from run to run. Only the very same text is
+// no change.
+TEST_F(Config, ValueDifferingOnlyInCaseIsWritten)
 {
     initconfig("Vidrex");
-    putconfig("flag", "true");
+    putconfig("file0", "/movies/A.mov");
     clearfile();
-    putconfig("flag", "TRUE");
-    EXPECT_FALSE(savedsincecleared());
-    EXPECT_EQ(getstring("flag"), "true");
-    EXPECT_TRUE(getbool("flag"));
+    putconfig("file0", "/movies/a.mov");
+    EXPECT_TRUE(savedsincecleared());
+    EXPECT_EQ(getstring("file0"), "/movies/a.mov");
+    initconfig("Vidrex");
+    EXPECT_EQ(getstring("file0"), "/movies/a.mov");
 
-    putconfig("flag", "true");
+    clearfile();
+    putconfig("file0", "/movies/a.mov");
     EXPECT_FALSE(savedsincecleared()) << "the same value twice writes once";
+    putconfig("flag", "TRUE");
+    EXPECT_TRUE(getbool("flag")) << "a boolean reads in any case";
 }
 
 TEST_F(Config, GettersReadLeadingNumbersAndStrictBooleans)
