@@ -369,5 +369,43 @@ TEST_F(Config, WindowPlaceAndSize)
     EXPECT_EQ(p.t, 20);
 }
 
+// Stored places and sizes may be edited by hand: each is held to what a
+// window can take, places to -32000..32000 and sizes to 64..32000.
+TEST_F(Config, HandEditedWindowPlacesAndSizesAreHeldToTheWindowBounds)
+{
+    struct row {
+        const char* stored;
+        int place;
+        int size;
+    } rows[] = {
+        {"99999999999", 32000, 32000},
+        {"2147483647", 32000, 32000},
+        {"100000", 32000, 32000},
+        {"32001", 32000, 32000},
+        {"32000", 32000, 32000},
+        {"31999", 31999, 31999},
+        {"65", 65, 65},
+        {"64", 64, 64},
+        {"63", 63, 64},
+        {"0", 0, 64},
+        {"-5", -5, 64},
+        {"-31999", -31999, 64},
+        {"-32000", -32000, 64},
+        {"-32001", -32000, 64},
+        {"-2147483648", -32000, 64},
+        {"-99999999999", -32000, 64},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        writefile({"main_left", r.stored, "main_top", r.stored, "main_width", r.stored, "main_height", r.stored});
+        initconfig("Vidrex");
+        fakewindow w;
+        getwindowpoz(w, "main");
+        getwindowsize(w, "main");
+        EXPECT_EQ(std::tie(w.l, w.t), std::tie(r.place, r.place));
+        EXPECT_EQ(std::tie(w.w, w.h), std::tie(r.size, r.size));
+    }
+}
+
 }  // namespace
 }  // namespace vidrex
