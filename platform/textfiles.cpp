@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 namespace vidrex {
 
@@ -52,6 +54,44 @@ bool writeall(int fd, const std::string& data)
     return true;
 }
 
+// The folder a file lies in, "." for a bare name.
+std::filesystem::path folderof(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Creates a new file of a short name of its own in `folder`, so that any
+// file name the folder can hold can be written; `name` gets its path. The
+// creation's mode 0666 is cut by the umask as for any new file. -1 when no
+// file can be created.
+int createtemporary(const std::filesystem::path& folder, std::string& name)
+{
+    static std::atomic<unsigned> serial{0};
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, ".vidrex-%08x", entropy() ^ serial.fetch_add(1));
+        name = (folder / leaf).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// A rename is lasting only once the folder that holds the name is on the
+// disk too; without this a power cut can bring the old file back. Some file
+// systems cannot sync a folder: the file is renamed all the same.
+void syncfolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file)
@@ -91,11 +131,15 @@ bool writelines(const std::filesystem::path& file, const std::vector<std::string
         data += '\n';
     }
 
-    std::string temp = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = createtemporary(folderof(file), temp);
     if (fd < 0)
         return false;
-    bool ok = writeall(fd, data) && ::fsync(fd) == 0;
+    // The file keeps the mode it has; a new file has the mode the creation
+    // under the umask gave the temporary one.
+    struct stat old {};
+    bool ok = ::stat(file.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && writeall(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && beforerename)
         ok = beforerename();
@@ -105,9 +149,7 @@ bool writelines(const std::filesystem::path& file, const std::vector<std::string
         ::unlink(temp.c_str());
         return false;
     }
-    // mkstemp creates the file readable by its owner only; a settings file
-    // is an ordinary file.
-    ::chmod(file.c_str(), 0644);
+    syncfolder(folderof(file));
     return true;
 }
 

@@ -13,10 +13,13 @@ namespace vidrex {
 // permission, a folder of that name, a read error): it never throws.
 std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file);
 
-// Writes every line followed by LF into a temporary file in the same folder,
-// flushes it to the disk and renames it over `file`, so the file is always
-// either the old one or the new one, whole. False when any step fails; the
-// old file is then untouched and no temporary file is left behind.
+// Writes every line followed by LF into a temporary file of a short name in
+// the same folder, flushes it to the disk, renames it over `file` and
+// flushes the folder, so the file is always either the old one or the new
+// one, whole, and stays the new one after a power cut. The file keeps its
+// mode; a new one gets 0666 less the umask. False when any step up to the
+// rename fails; the old file is then untouched and no temporary file is
+// left behind.
 // `beforerename`, when given, runs between the write and the rename and can
 // abandon the save by answering false (a crash or a full disk, in tests).
 bool writelines(const std::filesystem::path& file, const std::vector<std::string>& lines,

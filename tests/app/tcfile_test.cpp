@@ -183,6 +183,27 @@ TEST_F(CueFile, WithoutACueFileEveryCueIsEmptyAndNothingIsAnswered)
 
 // --- the faults --------------------------------------------------------------
 
+// Every cue file name the path rule yields up to the longest a folder
+// holds is written and read: the writing needs no longer name of its own.
+TEST_F(CueFile, TheLongestNamesHaveTheirCues)
+{
+    std::string cjk;
+    for (int i = 0; i < 83; ++i)
+        cjk += "\xe5\x90\x8d";  // one character of three bytes
+    for (const std::string& name : {std::string(251, 'm') + ".mov", cjk + ".mov", std::string(255, 'm')}) {
+        SCOPED_TRACE(name.size());
+        tcfile::write(movie(name), {0, 0, 10, 20}, cues({{0, 100}}));
+        settle();
+        EXPECT_TRUE(messages.shown.empty());
+        cuearraytype read;
+        const auto got = tcfile::read(movie(name), read);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->outpoint, 20);
+        EXPECT_EQ(read[0].frms, 100);
+    }
+}
+
+
 // A movie named "x.tc" is its own cue file's path: writing would replace
 // the movie with cue lines, and reading would take the movie for cues.
 TEST_F(CueFile, NeverWritesOverTheMovieNorReadsItAsCues)
