@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -13,18 +14,36 @@ namespace vidrex {
 
 namespace {
 
-// The whole content, or nothing when the file cannot be opened or read to
-// its end. Plain reads report a folder or a failing disk as an error code;
-// a stream would throw from inside its buffer instead.
-std::optional<std::string> readall(const std::filesystem::path& file)
+struct content {
+    std::string text;
+    bool cut = false;  // the file goes on past `mostbytes`
+};
+
+// The content up to `mostbytes` bytes and whether there is more, or nothing
+// when the file is no plain file or cannot be read. Plain reads report a
+// folder or a failing disk as an error code; a stream would throw from
+// inside its buffer instead. A device is never opened (opening a serial
+// line raises its control lines), and the opening never waits (a FIFO
+// without a writer would hold the caller until one comes); what was
+// opened is checked again, as the name may have changed meanwhile.
+std::optional<content> readupto(const std::filesystem::path& file, size_t mostbytes)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string text;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    content c;
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte past the bound tells whether the file goes on.
+        const size_t wanted = std::min(sizeof buffer - 1, mostbytes - c.text.size()) + 1;
+        const ssize_t n = ::read(fd, buffer, wanted);
         if (n == 0)
             break;
         if (n < 0) {
@@ -33,10 +52,15 @@ std::optional<std::string> readall(const std::filesystem::path& file)
             ::close(fd);
             return std::nullopt;
         }
-        text.append(buffer, static_cast<size_t>(n));
+        c.text.append(buffer, static_cast<size_t>(n));
+        if (c.text.size() > mostbytes) {
+            c.text.resize(mostbytes);
+            c.cut = true;
+            break;
+        }
     }
     ::close(fd);
-    return text;
+    return c;
 }
 
 bool writeall(int fd, const std::string& data)
@@ -94,12 +118,12 @@ void syncfolder(const std::filesystem::path& folder)
 
 }  // namespace
 
-std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file)
+std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file, size_t mostbytes)
 {
-    const auto content = readall(file);
+    const auto content = readupto(file, mostbytes);
     if (!content)
         return std::nullopt;
-    const std::string& text = *content;
+    const std::string& text = content->text;
 
     std::vector<std::string> lines;
     std::string line;
@@ -117,7 +141,8 @@ std::optional<std::vector<std::string>> readlines(const std::filesystem::path& f
             open = true;
         }
     }
-    if (open)
+    // A line the bound cuts would read as less than it holds.
+    if (open && !content->cut)
         lines.push_back(std::move(line));
     return lines;
 }

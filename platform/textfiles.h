@@ -2,6 +2,7 @@
 // Text files read and written whole, line by line, in UTF-8.
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,9 +10,13 @@
 namespace vidrex {
 
 // The lines of a file without their line ends; LF, CRLF and CR all end a
-// line. Nothing when the file is missing or cannot be read to its end (no
-// permission, a folder of that name, a read error): it never throws.
-std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file);
+// line. Reads no more than `mostbytes` bytes of it: a line that would go on
+// past them is left out, with every later one. Nothing when the file is
+// missing, is no plain file (a folder, a FIFO, a device) or cannot be read
+// (no permission, a read error): it never throws and never waits for a
+// writer.
+std::optional<std::vector<std::string>> readlines(const std::filesystem::path& file,
+                                                  size_t mostbytes = std::numeric_limits<size_t>::max());
 
 // Writes every line followed by LF into a temporary file of a short name in
 // the same folder, flushes it to the disk, renames it over `file` and

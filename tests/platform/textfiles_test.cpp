@@ -52,6 +52,34 @@ TEST(TextFiles, UnreadableFilesReadAsNothing)
     }
 }
 
+// A bound in bytes stops the reading there: a line it cuts would read as
+// less than it holds and is left out; a file within the bound reads whole.
+TEST(TextFiles, ReadStopsAtTheBoundAndLeavesOutTheLineItCuts)
+{
+    tempfolder dir;
+    const auto file = dir.path() / "f.txt";
+    writebytes(file, "one\r\ntwo\nthree");  // 14 bytes
+    struct Case {
+        size_t mostbytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {}},
+        {2, {}},
+        {4, {"one"}},
+        {5, {"one"}},
+        {8, {"one"}},
+        {9, {"one", "two"}},
+        {13, {"one", "two"}},
+        {14, {"one", "two", "three"}},
+        {1000, {"one", "two", "three"}},
+    };
+    for (const auto& c : cases) {
+        auto lines = readlines(file, c.mostbytes);
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, c.lines) << "bound " << c.mostbytes;
+    }
+}
+
 // A rewrite keeps the file's mode, whatever the umask; a new file gets the
 // mode the umask gives any new file.
 TEST(TextFiles, WriteKeepsTheModeOrTakesTheUmasks)
