@@ -15,6 +15,17 @@ namespace {
 // How many characters of a name the path rule may cut.
 constexpr size_t longestcut = 4;
 
+// How much of a file the reader takes: its two pair lines and a line per
+// cue slot, each at its longest. A value past the Int32 range reads as the
+// range's end, so no value needs more than "-2147483648"; with the TAB of a
+// pair and a CRLF ending every line this is every byte the reader can use,
+// and whatever lies at the cue path costs no more than that to read.
+constexpr size_t longestvalue = 11;
+constexpr size_t lineend = 2;
+constexpr size_t longestpairline = longestvalue + 1 + longestvalue + lineend;
+constexpr size_t longestcueline = longestvalue + lineend;
+constexpr size_t mostbytes = 2 * longestpairline + static_cast<size_t>(cueslots) * longestcueline;
+
 // Byte offsets where the characters of a UTF-8 text begin. A continuation
 // byte without a lead byte counts with the character before it.
 std::vector<size_t> characterstarts(const std::string& text)
@@ -143,7 +154,7 @@ std::optional<setup> read(const std::filesystem::path& movie, std::span<dkpic> c
     if (file == movie)
         return std::nullopt;
     saver().wait();
-    const auto lines = readlines(file);
+    const auto lines = readlines(file, mostbytes);
     if (!lines)
         return std::nullopt;
     return parse(*lines, cues);

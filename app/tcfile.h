@@ -60,10 +60,11 @@ setup parse(const std::vector<std::string>& lines, std::span<dkpic> cues);
 // movie's own (a movie named "x.tc"), the file stays as it was and the
 // operator is told, once for the movie last read.
 void write(const std::filesystem::path& movie, const setup& s, std::span<const dkpic> cues);
-// Empties every slot of `cues` and fills them from the movie's cue file.
-// Without a cue file (missing, unreadable, or the movie itself) every cue
-// is empty and nothing is answered: the preset and points stay as they
-// are. Waits for the writes asked for first.
+// Empties every slot of `cues` and fills them from the movie's cue file,
+// of which it reads no more than the lines it uses can hold at their
+// longest. Without a cue file (missing, unreadable, no plain file, or the
+// movie itself) every cue is empty and nothing is answered: the preset and
+// points stay as they are. Waits for the writes asked for first.
 std::optional<setup> read(const std::filesystem::path& movie, std::span<dkpic> cues);
 
 // Returns once every write asked for is made; answers whether the last

@@ -1,5 +1,6 @@
 #include "common/config.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/leadingnumber.h"
@@ -37,6 +38,13 @@ filesaver& saver()
 {
     static filesaver s{settle};
     return s;
+}
+
+// A stored place or size, edited by hand as it may be, held to what a
+// window can take.
+int heldto(int32_t stored, int lowest, int highest)
+{
+    return static_cast<int>(std::clamp<int64_t>(stored, lowest, highest));
 }
 
 }  // namespace
@@ -109,7 +117,9 @@ void putconfig(const std::string& key, const std::string& value)
     if (k < 0)
         return;  // all pairs taken: no room for a new key
     keyof(k) = key;
-    if (!sametext(valueof(k), value)) {
+    // Values are file and device names among others, which differ by letter
+    // case alone: only the very same text is no change.
+    if (valueof(k) != value) {
         valueof(k) = value;
         saveconfig();
     }
@@ -153,10 +163,10 @@ void getwindowpoz(windowgeometry& w, const std::string& base)
 {
     int32_t a = getint(base + "_left");
     if (cfound)
-        w.setleft(a);
+        w.setleft(heldto(a, -windowlargest, windowlargest));
     int32_t b = getint(base + "_top");
     if (cfound)
-        w.settop(b);
+        w.settop(heldto(b, -windowlargest, windowlargest));
 }
 
 void putwindowpoz(const windowgeometry& w, const std::string& base)
@@ -169,10 +179,10 @@ void getwindowsize(windowgeometry& w, const std::string& base)
 {
     int32_t a = getint(base + "_width");
     if (cfound)
-        w.setwidth(a);
+        w.setwidth(heldto(a, windowsmallest, windowlargest));
     int32_t b = getint(base + "_height");
     if (cfound)
-        w.setheight(b);
+        w.setheight(heldto(b, windowsmallest, windowlargest));
 }
 
 void putwindowsize(const windowgeometry& w, const std::string& base)

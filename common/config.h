@@ -41,8 +41,9 @@ bool getbool(const std::string& key);           // false; true only for "true" i
 std::string getfont(const std::string& key);    // "Tahoma", also for an empty value
 
 // Stores a value and rewrites the file when it changed (letter case
-// ignored). A key or value holding a line end is refused, as is a new key
-// when all pairs are taken: nothing is stored, nothing written.
+// counts: "a.mov" is another value than "A.mov"). A key or value holding
+// a line end is refused, as is a new key when all pairs are taken: nothing
+// is stored, nothing written.
 void putconfig(const std::string& key, const std::string& value);
 void putconfig(const std::string& key, int32_t value);
 void putconfig(const std::string& key, const char* value);
@@ -59,7 +60,9 @@ bool waitsaved();
 void setsavewriter(filesaver::writer write);
 
 // Window places and sizes under base + "_left", "_top", "_width", "_height";
-// an absent key leaves that coordinate as it is.
+// an absent key leaves that coordinate as it is. A stored place is held to
+// -windowlargest..windowlargest, a stored size to
+// windowsmallest..windowlargest (platform/windowgeometry.h).
 void getwindowpoz(windowgeometry& w, const std::string& base);
 void putwindowpoz(const windowgeometry& w, const std::string& base);
 void getwindowsize(windowgeometry& w, const std::string& base);

@@ -1,6 +1,7 @@
 #pragma once
-// Texts compare without regard to letter case everywhere in the program:
-// settings keys, captions, colour names, timecode texts.
+// Texts that compare without regard to letter case: settings keys,
+// captions, colour names, timecode texts. File and device names are
+// case-sensitive and compare exactly.
 #include <string_view>
 
 namespace vidrex {

@@ -120,10 +120,12 @@ void window::setheight(int h)
     applysize(width(), h);
 }
 
-// `h` is the control area's height; the bar comes on top of it.
+// `h` is the control area's height; the bar comes on top of it. Held to the
+// largest window size first, the sum stays in the int range.
 void window::applysize(int w, int h)
 {
-    const int whole = h + menubarheight();
+    w = std::min(w, windowlargest);
+    const int whole = std::min(h, windowlargest) + menubarheight();
     if (resizable)
         resize(w, whole);
     else

@@ -4,6 +4,13 @@
 
 namespace vidrex {
 
+// Every window of the program is at least this small and at most this large,
+// in width and in height, and lies no further than the largest size from
+// the origin. Held to these bounds, no sum of a place, a size and a menu
+// bar leaves the int range.
+inline constexpr int windowsmallest = 64;
+inline constexpr int windowlargest = 32000;
+
 class windowgeometry {
 public:
     virtual ~windowgeometry() = default;

@@ -10,7 +10,6 @@
 
 #include "common/config.h"
 #include "common/dkutil.h"
-#include "common/textcase.h"
 #include "platform/messages.h"
 #include "platform/serialdevices.h"
 #include "settings/preferences.h"
@@ -53,6 +52,7 @@ int preferences::chosenportrow() const
     return row >= 0 && serialpopup->itemText(row) == serialpopup->currentText() ? row : -1;
 }
 
+// Device names are case-sensitive: "ttyUSB0" and "ttyusb0" are two devices.
 // Every device is compared, so of two with the same name the last wins.
 int32_t preferences::serialname2num()
 {
@@ -61,7 +61,7 @@ int32_t preferences::serialname2num()
     selectportrow(0);
     int32_t found = -1;
     for (size_t i = 0; i < devices.size(); ++i) {
-        if (sametext(devices[i], configured)) {
+        if (devices[i] == configured) {
             found = static_cast<int32_t>(i);
             selectportrow(found + 1);
         }

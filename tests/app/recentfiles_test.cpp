@@ -87,6 +87,30 @@ TEST_F(RecentFiles, ASixthFilePushesTheOldestOut)
     EXPECT_EQ(itemtexts(), (std::vector<QString>{"6 && more.mov", "5.mov", "4.mov", "3.mov", "2.mov"}));
 }
 
+// File names differ by letter case alone: each item reopens the file it
+// names, in this run and the next.
+TEST_F(RecentFiles, NamesDifferingOnlyInCaseAreTwoFiles)
+{
+    const std::string upper = makefile("A.mov"), lower = makefile("a.mov");
+    start();
+    openthroughdialog(upper);
+    openthroughdialog(lower);
+    EXPECT_EQ(stored(), (std::vector<std::string>{lower, upper, "", "", ""}));
+    EXPECT_EQ(itemtexts(), (std::vector<QString>{"a.mov", "A.mov", "", "", ""}));
+
+    app.reset();
+    settings.restart();
+    start();
+    EXPECT_EQ(itemtexts(), (std::vector<QString>{"a.mov", "A.mov", "", "", ""}));
+    opener.paths.clear();
+    for (int32_t item : {0, 1}) {
+        auto m = fakemovie::uniform(50000, unitsperframe, 10);
+        opener.next = {m, m->tracks()};
+        EXPECT_TRUE(choose("lastfile", item));
+    }
+    EXPECT_EQ(opener.paths, (std::vector<std::string>{lower, upper}));
+}
+
 // A chosen file that does not open is recorded all the same, and changes
 // nothing else.
 TEST_F(RecentFiles, AFileThatDoesNotOpenIsRecordedAllTheSame)

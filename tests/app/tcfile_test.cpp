@@ -7,7 +7,12 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/messages.h"
 #include "platform/textfiles.h"
@@ -182,6 +187,101 @@ TEST_F(CueFile, WithoutACueFileEveryCueIsEmptyAndNothingIsAnswered)
 }
 
 // --- the faults --------------------------------------------------------------
+
+// The bytes this process has read so far, from any file.
+uint64_t bytesread()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    uint64_t value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// Whatever follows the lines a cue file can hold is never read: a file
+// of the full format at its longest, then a tail far larger than any cue
+// file, reads right at the cost of its lines alone.
+TEST_F(CueFile, AHugeFileIsReadNoFurtherThanItsCueLines)
+{
+    cuearraytype longest;
+    for (dkpic& cue : longest)
+        cue.frms = -2147483647 - 1;
+    std::string bytes;
+    for (const std::string& line : tcfile::format({-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1}, longest))
+        bytes += line + "\r\n";
+    writebytes(movie("clip.tc"), bytes);
+    constexpr uintmax_t tail = 64u << 20;
+    std::filesystem::resize_file(movie("clip.tc"), bytes.size() + tail);  // sparse: zeros
+
+    cuearraytype read;
+    const uint64_t before = bytesread();
+    const auto got = tcfile::read(movie("clip.mov"), read);
+    const uint64_t cost = bytesread() - before;
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->outpoint, -2147483647 - 1);
+    EXPECT_EQ(read.back().frms, -2147483647 - 1);
+    EXPECT_LT(cost, bytes.size() + 65536) << "read " << cost << " bytes of a file of " << bytes.size() + tail;
+}
+
+// A FIFO or a device at the cue path is no cue file: the reading neither
+// waits for a writer nor reads what a device hands out. Should the reading
+// wait on the FIFO all the same, a writer comes after ten seconds and the
+// test fails instead of hanging.
+TEST_F(CueFile, AFifoOrADeviceIsNoCueFile)
+{
+    struct fixture {
+        const char* what;
+        void (*make)(const std::filesystem::path& file);
+    };
+    const fixture fixtures[] = {
+        {"a FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"an endless device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"an empty device", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/null", f); }},
+    };
+    for (const fixture& x : fixtures) {
+        SCOPED_TRACE(x.what);
+        std::filesystem::remove(movie("clip.tc"));
+        x.make(movie("clip.tc"));
+        std::promise<void> returned;
+        std::thread release([&, done = returned.get_future()] {
+            if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+                return;
+            const int fd = ::open(movie("clip.tc").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        cuearraytype read = cues({{0, 9}});
+        const auto got = tcfile::read(movie("clip.mov"), read);
+        returned.set_value();
+        release.join();
+        EXPECT_FALSE(got.has_value());
+        EXPECT_EQ(read[0].frms, -1);
+    }
+}
+
+// Every cue file name the path rule yields up to the longest a folder
+// holds is written and read: the writing needs no longer name of its own.
+TEST_F(CueFile, TheLongestNamesHaveTheirCues)
+{
+    std::string cjk;
+    for (int i = 0; i < 83; ++i)
+        cjk += "\xe5\x90\x8d";  // one character of three bytes
+    for (const std::string& name : {std::string(251, 'm') + ".mov", cjk + ".mov", std::string(255, 'm')}) {
+        SCOPED_TRACE(name.size());
+        tcfile::write(movie(name), {0, 0, 10, 20}, cues({{0, 100}}));
+        settle();
+        EXPECT_TRUE(messages.shown.empty());
+        cuearraytype read;
+        const auto got = tcfile::read(movie(name), read);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->outpoint, 20);
+        EXPECT_EQ(read[0].frms, 100);
+    }
+}
+
 
 // A movie named "x.tc" is its own cue file's path: writing would replace
 // the movie with cue lines, and reading would take the movie for cues.

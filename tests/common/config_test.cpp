@@ -106,18 +106,25 @@ TEST_F(Config, KeysIgnoreCaseAndTakeTheLastSpelling)
     EXPECT_TRUE(getbool("POZRQ"));
 }
 
-TEST_F(Config, ValueDifferingOnlyInCaseIsNotWritten)
+// File and device names differ by letter case alone: such a value is a new
+// one, stored as given and kept from run to run. Only the very same text is
+// no change.
+TEST_F(Config, ValueDifferingOnlyInCaseIsWritten)
 {
     initconfig("Vidrex");
-    putconfig("flag", "true");
+    putconfig("file0", "/movies/A.mov");
     clearfile();
-    putconfig("flag", "TRUE");
-    EXPECT_FALSE(savedsincecleared());
-    EXPECT_EQ(getstring("flag"), "true");
-    EXPECT_TRUE(getbool("flag"));
+    putconfig("file0", "/movies/a.mov");
+    EXPECT_TRUE(savedsincecleared());
+    EXPECT_EQ(getstring("file0"), "/movies/a.mov");
+    initconfig("Vidrex");
+    EXPECT_EQ(getstring("file0"), "/movies/a.mov");
 
-    putconfig("flag", "true");
+    clearfile();
+    putconfig("file0", "/movies/a.mov");
     EXPECT_FALSE(savedsincecleared()) << "the same value twice writes once";
+    putconfig("flag", "TRUE");
+    EXPECT_TRUE(getbool("flag")) << "a boolean reads in any case";
 }
 
 TEST_F(Config, GettersReadLeadingNumbersAndStrictBooleans)
@@ -360,6 +367,44 @@ TEST_F(Config, WindowPlaceAndSize)
     getwindowpoz(p, "only");
     EXPECT_EQ(p.l, 7);
     EXPECT_EQ(p.t, 20);
+}
+
+// Stored places and sizes may be edited by hand: each is held to what a
+// window can take, places to -32000..32000 and sizes to 64..32000.
+TEST_F(Config, HandEditedWindowPlacesAndSizesAreHeldToTheWindowBounds)
+{
+    struct row {
+        const char* stored;
+        int place;
+        int size;
+    } rows[] = {
+        {"99999999999", 32000, 32000},
+        {"2147483647", 32000, 32000},
+        {"100000", 32000, 32000},
+        {"32001", 32000, 32000},
+        {"32000", 32000, 32000},
+        {"31999", 31999, 31999},
+        {"65", 65, 65},
+        {"64", 64, 64},
+        {"63", 63, 64},
+        {"0", 0, 64},
+        {"-5", -5, 64},
+        {"-31999", -31999, 64},
+        {"-32000", -32000, 64},
+        {"-32001", -32000, 64},
+        {"-2147483648", -32000, 64},
+        {"-99999999999", -32000, 64},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.stored);
+        writefile({"main_left", r.stored, "main_top", r.stored, "main_width", r.stored, "main_height", r.stored});
+        initconfig("Vidrex");
+        fakewindow w;
+        getwindowpoz(w, "main");
+        getwindowsize(w, "main");
+        EXPECT_EQ(std::tie(w.l, w.t), std::tie(r.place, r.place));
+        EXPECT_EQ(std::tie(w.w, w.h), std::tie(r.size, r.size));
+    }
 }
 
 }  // namespace

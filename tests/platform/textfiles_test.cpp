@@ -1,7 +1,9 @@
 #include "platform/textfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <optional>
 
 #include "tests/support/tempfolder.h"
 #include "tests/support/filebytes.h"
@@ -48,6 +50,85 @@ TEST(TextFiles, UnreadableFilesReadAsNothing)
         EXPECT_NO_THROW(lines = readlines(dir.path() / name));
         EXPECT_FALSE(lines.has_value());
     }
+}
+
+// A bound in bytes stops the reading there: a line it cuts would read as
+// less than it holds and is left out; a file within the bound reads whole.
+TEST(TextFiles, ReadStopsAtTheBoundAndLeavesOutTheLineItCuts)
+{
+    tempfolder dir;
+    const auto file = dir.path() / "f.txt";
+    writebytes(file, "one\r\ntwo\nthree");  // 14 bytes
+    struct Case {
+        size_t mostbytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {}},
+        {2, {}},
+        {4, {"one"}},
+        {5, {"one"}},
+        {8, {"one"}},
+        {9, {"one", "two"}},
+        {13, {"one", "two"}},
+        {14, {"one", "two", "three"}},
+        {1000, {"one", "two", "three"}},
+    };
+    for (const auto& c : cases) {
+        auto lines = readlines(file, c.mostbytes);
+        ASSERT_TRUE(lines.has_value());
+        EXPECT_EQ(*lines, c.lines) << "bound " << c.mostbytes;
+    }
+}
+
+// A rewrite keeps the file's mode, whatever the umask; a new file gets the
+// mode the umask gives any new file.
+TEST(TextFiles, WriteKeepsTheModeOrTakesTheUmasks)
+{
+    tempfolder dir;
+    const auto file = dir.path() / "f.txt";
+    struct Case {
+        const char* what;
+        std::optional<mode_t> before;  // nothing: no file yet
+        mode_t umask;
+        mode_t after;
+    } cases[] = {
+        {"private file", 0600, 022, 0600},
+        {"group-readable file", 0640, 077, 0640},
+        {"shared file", 0666, 022, 0666},
+        {"executable file", 0755, 022, 0755},
+        {"new file, umask 022", std::nullopt, 022, 0644},
+        {"new file, umask 077", std::nullopt, 077, 0600},
+        {"new file, umask 002", std::nullopt, 002, 0664},
+    };
+    const mode_t usual = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        if (c.before) {
+            writebytes(file, "old\n");
+            ASSERT_EQ(::chmod(file.c_str(), *c.before), 0);
+        }
+        ::umask(c.umask);
+        EXPECT_TRUE(writelines(file, {"new"}));
+        ::umask(022);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << (info.st_mode & 07777);
+        EXPECT_EQ(readbytes(file), "new\n");
+    }
+    ::umask(usual);
+}
+
+// The temporary file has a short name of its own: a file of the longest
+// name a folder holds can be written, and nothing is left beside it.
+TEST(TextFiles, WritesAFileOfTheLongestName)
+{
+    tempfolder dir;
+    const auto file = dir.path() / std::string(255, 'n');
+    ASSERT_TRUE(writelines(file, {"x"}));
+    ASSERT_TRUE(writelines(file, {"y"}));
+    EXPECT_EQ(readbytes(file), "y\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(TextFiles, WriteEndsEveryLineWithLf)

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <limits>
 #include <vector>
 
 #include "platform/bevelbutton.h"
@@ -253,6 +255,25 @@ TEST_F(WindowLayer, MovesAndResizesByCodeOrByTheSystemRaiseTheirEvents)
     w->setheight(150);
     EXPECT_EQ(w->resized, 2);
     EXPECT_EQ(w->size(), QSize(300, 150)) << "code sizes a window the user cannot";
+}
+
+// A size past the largest window, the menu bar's height added, would
+// leave the int range: the window takes the largest size instead.
+TEST_F(WindowLayer, SizesPastTheLargestWindowAreHeldToIt)
+{
+    auto w = testwindow::touch();
+    QMenu menu("File");
+    menu.addAction("Open");
+    w->setmenubar({&menu});
+    ASSERT_GT(w->menubarheight(), 0);
+    for (int size : {std::numeric_limits<int>::max(), 100000, 32001}) {
+        SCOPED_TRACE(size);
+        w->setheight(size);
+        w->setwidth(size);
+        EXPECT_EQ(w->height(), windowlargest);
+        EXPECT_EQ(w->width(), windowlargest);
+        EXPECT_EQ(w->geometry().height(), windowlargest + w->menubarheight());
+    }
 }
 
 TEST_F(WindowLayer, ScreensListTheMainScreenFirstAndCanBeReplaced)

@@ -91,8 +91,9 @@ protected:
     std::vector<std::string> links;
 };
 
-// Whatever is stored, only a listed device is ever opened, and the stored
-// text is never rewritten for a difference of letter case.
+// Whatever is stored, only the listed device of exactly that name is ever
+// opened: device names are case-sensitive. The stored text is never
+// rewritten.
 TEST_P(StartUp, OpensTheListedDeviceOfTheStoredName)
 {
     const startcase& c = GetParam();
@@ -133,11 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(startcase{"NoStoredName", {"usb-deck"}, std::nullopt, -1, 0},
                     startcase{"NoDevices", {}, "/dev/ttyUSB0", -1, 0},
                     startcase{"ExactName", {"usb-a", "usb-deck"}, "@b", 1, 2},
-                    startcase{"NameInOtherCase", {"usb-a", "usb-deck"}, "@B", 1, 2},
+                    startcase{"NameInOtherCase", {"usb-a", "usb-deck"}, "@B", -1, 0},
                     startcase{"UnlistedPathThatWouldOpen", {"usb-deck"}, "unlisted", -1, 0},
                     startcase{"GarbledName", {"usb-deck"}, std::string("\x01\xff/dev/\t", 8), -1, 0},
                     startcase{"EmptyName", {"usb-deck"}, "", -1, 0},
-                    startcase{"TwoDevicesOfOneNameTheLastWins", {"usb-deck", "USB-DECK", "usb-z"}, "@a", 1, 2}),
+                    startcase{"FirstOfTwoDifferingInCase", {"usb-deck", "USB-DECK", "usb-z"}, "@a", 0, 1},
+                    startcase{"SecondOfTwoDifferingInCase", {"usb-deck", "USB-DECK", "usb-z"}, "@b", 1, 2}),
     [](const testing::TestParamInfo<startcase>& info) { return std::string(info.param.name); });
 
 // The name stays stored, so that the device opens by itself once it can;
@@ -192,25 +194,27 @@ TEST_F(Setup, ADeviceGoneBetweenListingAndOpeningStoresNothing)
 
 // --- choosing a port ------------------------------------------------------------------
 
+// Two devices whose names differ only in letter case are two devices: the
+// one chosen is the one opened.
 TEST_F(Setup, OkStoresTheChosenDeviceAndOpensIt)
 {
-    serialdevice& a = rig.adddevice("usb-a");
-    serialdevice& b = rig.adddevice("usb-b");
+    serialdevice& a = rig.adddevice("usb-deck");
+    serialdevice& b = rig.adddevice("USB-DECK");
     rig.listdevices({a.path.string(), b.path.string()});
-    config::putconfig("port02name", a.path.string());
+    config::putconfig("port02name", b.path.string());
     rig.startup();
     auto p = showsetup();
-    EXPECT_EQ(p->serialpopup->currentIndex(), 1);
-
-    p->serialpopup->setCurrentIndex(2);
-    click(p->portok);
-    EXPECT_EQ(config::getstring("port02name"), b.path.string());
-    EXPECT_EQ(rig.around.port.devicename(), b.path.string());
-    EXPECT_TRUE(rig.around.port.isopen());
     EXPECT_EQ(p->serialpopup->currentIndex(), 2);
 
+    p->serialpopup->setCurrentIndex(1);
+    click(p->portok);
+    EXPECT_EQ(config::getstring("port02name"), a.path.string());
+    EXPECT_EQ(rig.around.port.devicename(), a.path.string());
+    EXPECT_TRUE(rig.around.port.isopen());
+    EXPECT_EQ(p->serialpopup->currentIndex(), 1);
+
     // The device answers on the line it was opened on.
-    b.line.send("x");
+    a.line.send("x");
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.around.port.readall() == "x"; }, 2000));
 }
 
