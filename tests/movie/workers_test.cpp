@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
+#include <vector>
 
 #include "movie/workerthreads.h"
 #include "tests/movie/moviesupport.h"
@@ -102,6 +107,50 @@ TEST(Workers, NeverReachTheApplicationObject)
     }
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_EQ(counter.posted, 0);
+}
+
+long residentbytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Memory a movie's threads free is kept by the allocator for threads that
+// will never ask again: once the last thread of a crew has ended, it goes
+// back to the system. Here the last is one a worker started, after the
+// worker itself ended, and a block taken after the freed ones and kept
+// keeps the allocator from giving them back on its own.
+TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back by design";
+#endif
+    constexpr size_t block = 64 << 10, blocks = 512;  // 32 MB in blocks the allocator keeps
+    constexpr long enough = 24L << 20;
+    std::atomic<long> peak{0};
+    std::atomic<void*> pin{nullptr};
+    workerthreads::start(
+        [&] {
+            workerthreads::start([&] {
+                std::vector<void*> taken;
+                for (size_t i = 0; i <= blocks; ++i)
+                    taken.push_back(std::memset(std::malloc(block), 1, block));
+                void* last = taken.back();
+                taken.pop_back();
+                peak = residentbytes();
+                for (void* p : taken)
+                    std::free(p);
+                pin = last;
+            });
+        },
+        std::make_shared<workerthreads::crew>());
+    ASSERT_TRUE(waitfor([&] { return pin.load() != nullptr; }));
+    const long high = peak;
+    EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
+        << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
+    std::free(pin.load());
 }
 
 // Runs this test binary again with only `test`, VIDREX_CHILD set, so that
