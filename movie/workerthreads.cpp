@@ -52,6 +52,19 @@ void waitatexit()
 
 }  // namespace
 
+// The allocator's own threshold for mapping a block: left to itself, it
+// raises the threshold to the size of each mapped block freed, so that
+// after the first picture of a movie is freed, pictures come from the
+// threads' heaps instead, and the part of a heap freed last stays with it
+// however often the heaps are trimmed.
+constexpr int mappedfrom = 128 << 10;
+
+crew::crew()
+{
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, mappedfrom); });
+}
+
 crew::~crew()
 {
     // Runs on the last of the crew to end, after what it held is gone.

@@ -15,10 +15,12 @@ namespace vidrex::workerthreads {
 // The threads that work for one owner, such as a movie. The allocator keeps
 // what a thread frees for that thread to use again, and a movie's threads
 // free their pictures as they end: once the last of a crew has ended, the
-// memory kept so is given back to the system.
+// memory kept so is given back to the system. The first crew also keeps
+// every large block of the process in memory mapped for it alone, given
+// back as soon as it is freed.
 class crew {
 public:
-    crew() = default;
+    crew();
     ~crew();
     crew(const crew&) = delete;
     crew& operator=(const crew&) = delete;

@@ -119,38 +119,62 @@ long residentbytes()
 
 // Memory a movie's threads free is kept by the allocator for threads that
 // will never ask again: once the last thread of a crew has ended, it goes
-// back to the system. Here the last is one a worker started, after the
-// worker itself ended, and a block taken after the freed ones and kept
-// keeps the allocator from giving them back on its own.
+// back to the system, and so does a large block another thread frees
+// afterwards (a picture its asker let go). Here the last of the crew is a
+// thread a worker started, after the worker itself ended.
 TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator holds freed memory back by design";
 #endif
-    constexpr size_t block = 64 << 10, blocks = 512;  // 32 MB in blocks the allocator keeps
-    constexpr long enough = 24L << 20;
-    std::atomic<long> peak{0};
-    std::atomic<void*> pin{nullptr};
-    workerthreads::start(
-        [&] {
-            workerthreads::start([&] {
-                std::vector<void*> taken;
-                for (size_t i = 0; i <= blocks; ++i)
-                    taken.push_back(std::memset(std::malloc(block), 1, block));
-                void* last = taken.back();
-                taken.pop_back();
-                peak = residentbytes();
-                for (void* p : taken)
-                    std::free(p);
-                pin = last;
-            });
-        },
-        std::make_shared<workerthreads::crew>());
-    ASSERT_TRUE(waitfor([&] { return pin.load() != nullptr; }));
-    const long high = peak;
-    EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
-        << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
-    std::free(pin.load());
+    struct blocks {
+        const char* name;
+        size_t size, count;
+        size_t picturebefore;  // a picture's size, freed before the blocks are taken; 0 for none
+        size_t handedout;      // the last taken, freed by the test once the crew has ended
+        bool keptlast;         // the last taken stays taken, after the blocks freed
+    };
+    const blocks cases[] = {
+        {"small, one after them kept", 64 << 10, 513, 0, 0, true},
+        {"large, after a 4K picture, freed once the crew has ended", 8 << 20, 3, 16 << 20, 3, false},
+    };
+    constexpr long enough = 16L << 20;
+    for (const blocks& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t threads = threadsnow().size();
+        std::atomic<long> peak{0};
+        std::atomic<bool> freed{false};
+        std::vector<void*> handed;
+        void* kept = nullptr;
+        workerthreads::start(
+            [&] {
+                workerthreads::start([&] {
+                    if (c.picturebefore)
+                        std::free(std::memset(std::malloc(c.picturebefore), 1, c.picturebefore));
+                    std::vector<void*> taken;
+                    for (size_t i = 0; i < c.count; ++i)
+                        taken.push_back(std::memset(std::malloc(c.size), 1, c.size));
+                    if (c.keptlast) {
+                        kept = taken.back();
+                        taken.pop_back();
+                    }
+                    handed.assign(taken.end() - long(c.handedout), taken.end());
+                    taken.resize(taken.size() - c.handedout);
+                    peak = residentbytes();
+                    for (void* p : taken)
+                        std::free(p);
+                    freed = true;
+                });
+            },
+            std::make_shared<workerthreads::crew>());
+        ASSERT_TRUE(waitfor([&] { return freed && threadsnow().size() == threads; }));
+        for (void* p : handed)
+            std::free(p);
+        const long high = peak;
+        EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
+            << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
+        std::free(kept);
+    }
 }
 
 // Runs this test binary again with only `test`, VIDREX_CHILD set, so that
