@@ -221,7 +221,6 @@ public:
           listener_(state_->wake, [this] { answer(); })
     {
         std::thread([path, state = state_] {
-            ff::asbackgroundthread();
             openedfile result = readmovie(path, state->abandoned);
             if (state->abandoned)
                 return;  // what was read is freed here, on this thread

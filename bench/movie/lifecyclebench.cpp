@@ -6,7 +6,7 @@
 //              machine and once with every core busy with other work at
 //              normal priority; against the least a call that hands work to
 //              a worker can cost, timed the same way in the same moments:
-//              one wake of a sleeping batch thread through an eventfd;
+//              one wake of a sleeping thread through an eventfd;
 //   openclose  what opening and closing the same movie 200 times leaves
 //              behind, once closing it as soon as it is open and once with
 //              a cue and four pictures of frames still being made: threads,
@@ -98,8 +98,6 @@ class barewake {
 public:
     barewake()
         : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), sleeper_([this] {
-              sched_param none{};
-              pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
               while (!done_) {
                   pollfd p{fd_, POLLIN, 0};
                   poll(&p, 1, -1);

@@ -1,7 +1,10 @@
 // A movie's worker threads: how they stand to the main thread, to the
 // application object and to the end of the process.
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QProcess>
 #include <QThread>
@@ -32,10 +35,14 @@ std::set<pid_t> threadsnow()
 }
 
 // Every thread a movie starts, and every codec thread FFmpeg starts from
-// them, runs as a batch thread: one that the main thread wakes never
-// preempts it, so a call that wakes the workers returns before they run.
-TEST(Workers, EveryThreadOfAMovieRunsAsABatchThread)
+// them, runs under the policy and at the weight the main thread has: a
+// codec's threads wake each other for every picture, and under a policy
+// where a thread woken waits for the running one's turn to end, a cue
+// takes half as long again on a busy machine.
+TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
 {
+    const int mainpolicy = sched_getscheduler(0);
+    const int mainnice = getpriority(PRIO_PROCESS, 0);
     const std::string path = theclips().path(h264());
     const std::set<pid_t> before = threadsnow();
     auto m = openmovienow(path).opened;
@@ -49,10 +56,13 @@ TEST(Workers, EveryThreadOfAMovieRunsAsABatchThread)
     for (pid_t id : threadsnow()) {
         if (before.count(id))
             continue;
-        int policy = sched_getscheduler(id);
-        if (policy < 0)
+        const int policy = sched_getscheduler(id);
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+        if (policy < 0 || errno != 0)
             continue;  // it ended meanwhile
-        EXPECT_EQ(policy, SCHED_BATCH) << "thread " << id;
+        EXPECT_EQ(policy, mainpolicy) << "thread " << id;
+        EXPECT_EQ(nice, mainnice) << "thread " << id;
         ++checked;
     }
     EXPECT_GE(checked, 3) << "the decoder, the presenter and the thumbnailer at least";
@@ -141,14 +151,16 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
     constexpr long enough = 16L << 20;
     for (const blocks& c : cases) {
         SCOPED_TRACE(c.name);
-        const size_t threads = threadsnow().size();
+        std::atomic<pid_t> worker{0}, last{0};
         std::atomic<long> peak{0};
         std::atomic<bool> freed{false};
         std::vector<void*> handed;
         void* kept = nullptr;
         workerthreads::start(
             [&] {
+                worker = gettid();
                 workerthreads::start([&] {
+                    last = gettid();
                     if (c.picturebefore)
                         std::free(std::memset(std::malloc(c.picturebefore), 1, c.picturebefore));
                     std::vector<void*> taken;
@@ -167,7 +179,10 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
                 });
             },
             std::make_shared<workerthreads::crew>());
-        ASSERT_TRUE(waitfor([&] { return freed && threadsnow().size() == threads; }));
+        ASSERT_TRUE(waitfor([&] {
+            const std::set<pid_t> now = threadsnow();
+            return freed && !now.count(worker) && !now.count(last);
+        }));
         for (void* p : handed)
             std::free(p);
         const long high = peak;
