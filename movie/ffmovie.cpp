@@ -31,14 +31,15 @@ ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening,
       thumbnails_(std::make_shared<thumbnailqueue>(mainwake_))
 {
     try {
+        auto team = std::make_shared<workerthreads::crew>();
         if (layout_->videostream >= 0) {
             auto handed = std::make_shared<openingwork>(std::move(opening));
-            workerthreads::start([core = core_, handed] { decodeloop(core, std::move(*handed)); });
-            workerthreads::start([core = core_] { presentloop(core); });
+            workerthreads::start([core = core_, handed] { decodeloop(core, std::move(*handed)); }, team);
+            workerthreads::start([core = core_] { presentloop(core); }, team);
         }
-        workerthreads::start([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); });
+        workerthreads::start([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); }, team);
         if (layout_->audiostream >= 0)
-            workerthreads::start([core = core_] { soundloop(core); });
+            workerthreads::start([core = core_] { soundloop(core); }, team);
     } catch (...) {
         stop();  // the threads already started end on their own
         throw;
@@ -220,7 +221,6 @@ public:
           listener_(state_->wake, [this] { answer(); })
     {
         std::thread([path, state = state_] {
-            ff::asbackgroundthread();
             openedfile result = readmovie(path, state->abandoned);
             if (state->abandoned)
                 return;  // what was read is freed here, on this thread

@@ -1,19 +1,11 @@
 #include "movie/ffutil.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <mutex>
 
 namespace vidrex::ff {
 namespace {
-
-// A weight of about a third of a normal thread's: enough for the main
-// thread to win a contended core, not so little that playback starves.
-constexpr int backgroundnice = 5;
 
 // The flag a reading stops at. FFmpeg copies the interrupt callback into
 // the file's protocol layer when it opens it, so a reading handed to
@@ -83,17 +75,6 @@ codec opendecoder(const AVStream* stream, int threads, bool framethreads)
     if (avcodec_open2(c.get(), dec, nullptr) < 0)
         return nullptr;
     return c;
-}
-
-void asbackgroundthread()
-{
-    // A batch thread that wakes never preempts the thread that woke it: the
-    // main thread finishes its call before a worker it woke takes its core.
-    // Nice lowers the worker's share besides. Linux keeps both per thread,
-    // and new threads (FFmpeg's codec threads) inherit them.
-    sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), backgroundnice);
 }
 
 }  // namespace vidrex::ff

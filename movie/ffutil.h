@@ -55,9 +55,4 @@ void stopat(AVFormatContext* file, const std::atomic<bool>& stop);
 // where the codec allows.
 codec opendecoder(const AVStream* stream, int threads, bool framethreads = false);
 
-// Called first on each of the movie's worker threads: they, and the codec
-// threads FFmpeg starts from them, yield to the main thread, which must
-// answer the serial line at once even while every core decodes.
-void asbackgroundthread();
-
 }  // namespace vidrex::ff

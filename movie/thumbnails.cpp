@@ -158,13 +158,9 @@ void thumbnailqueue::give(answer a)
 
 void thumbnailloop(std::shared_ptr<thumbnailqueue> queue, std::shared_ptr<const movielayout> layout)
 {
-    ff::asbackgroundthread();
     for (int reader = 1; reader < queue->readers(); ++reader) {
         try {
-            workerthreads::start([queue, layout, reader] {
-                ff::asbackgroundthread();
-                readerloop(queue, layout, reader);
-            });
+            workerthreads::start([queue, layout, reader] { readerloop(queue, layout, reader); });
         } catch (const std::system_error&) {
             break;  // no thread left: fewer readers share the questions
         }

@@ -127,7 +127,6 @@ public:
 
     void run(openingwork opening)
     {
-        ff::asbackgroundthread();
         // The first picture is shown while the decoder gets ready.
         if (opening.first) {
             keep(opening.firstframe, decodedpicture(opening.first.release(), freepicture));
@@ -401,7 +400,6 @@ void decodeloop(std::shared_ptr<moviecore> core, openingwork opening)
 
 void presentloop(std::shared_ptr<moviecore> core)
 {
-    ff::asbackgroundthread();
     const frameindex& frames = core->layout->frames;
     // Every core on the picture a cue waits for.
     picturescaler scaler(0);

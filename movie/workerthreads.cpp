@@ -1,5 +1,7 @@
 #include "movie/workerthreads.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +24,9 @@ struct registry {
     int running = 0;                              // guarded by lock
     std::vector<std::function<void()>> cleanups;  // guarded by lock
 };
+
+// The crew of the worker running on this thread.
+thread_local std::shared_ptr<crew> owncrew;
 
 void waitatexit();
 
@@ -47,17 +52,40 @@ void waitatexit()
 
 }  // namespace
 
-void start(std::function<void()> work)
+// The allocator's own threshold for mapping a block: left to itself, it
+// raises the threshold to the size of each mapped block freed, so that
+// after the first picture of a movie is freed, pictures come from the
+// threads' heaps instead, and the part of a heap freed last stays with it
+// however often the heaps are trimmed.
+constexpr int mappedfrom = 128 << 10;
+
+crew::crew()
 {
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, mappedfrom); });
+}
+
+crew::~crew()
+{
+    // Runs on the last of the crew to end, after what it held is gone.
+    malloc_trim(0);
+}
+
+void start(std::function<void()> work, std::shared_ptr<crew> team)
+{
+    if (!team)
+        team = owncrew;
     registry& r = theregistry();
     {
         std::lock_guard<std::mutex> hold(r.lock);
         ++r.running;
     }
     try {
-        std::thread([&r, work = std::move(work)]() mutable {
+        std::thread([&r, work = std::move(work), team = std::move(team)]() mutable {
+            owncrew = std::move(team);
             work();
             work = nullptr;  // what it held goes before the thread counts as ended
+            owncrew = nullptr;
             std::lock_guard<std::mutex> hold(r.lock);
             if (--r.running == 0)
                 r.ended.notify_all();

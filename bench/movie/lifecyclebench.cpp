@@ -6,13 +6,19 @@
 //              machine and once with every core busy with other work at
 //              normal priority; against the least a call that hands work to
 //              a worker can cost, timed the same way in the same moments:
-//              one wake of a sleeping batch thread through an eventfd;
+//              one wake of a sleeping thread through an eventfd;
 //   openclose  what opening and closing the same movie 200 times leaves
-//              behind, each time asking for a few pictures and cueing once:
-//              threads, descriptors and resident memory after the last close
-//              against after the first.
+//              behind, once closing it as soon as it is open and once with
+//              a cue and four pictures of frames still being made: threads,
+//              descriptors and resident memory after the last close against
+//              after the first, and the resident memory before the first
+//              open and after the last close.
 //
 //   movie_lifecycle_bench [stall|openclose]    (both by default)
+//
+// Each open-and-close case runs in a process of its own, this program again
+// with the case's name after "openclose": memory the allocator kept from one
+// case would otherwise be the next one's to reuse.
 //
 // Ends with its figures one per line as "name: value".
 #include <dirent.h>
@@ -27,6 +33,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QImage>
 
 #include <algorithm>
@@ -61,7 +68,7 @@ using ms = std::chrono::duration<double, std::milli>;
 
 constexpr int openclosecycles = 200;
 // Pictures of frames asked for each time a movie opens, at a cue mark's size.
-constexpr int picturesperopen = 3;
+constexpr int picturesperopen = 4;
 constexpr int markwidth = 80;
 constexpr int markheight = 45;
 // How long closed movies get to finish before the figures are taken.
@@ -91,8 +98,6 @@ class barewake {
 public:
     barewake()
         : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), sleeper_([this] {
-              sched_param none{};
-              pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
               while (!done_) {
                   pollfd p{fd_, POLLIN, 0};
                   poll(&p, 1, -1);
@@ -351,9 +356,11 @@ footprint footprintnow()
     return f;
 }
 
-void openclose(const std::string& tag, const std::string& path)
+// `pending`: a cue and pictures of frames are still being made at each close.
+void openclose(const std::string& tag, const std::string& path, bool pending)
 {
     std::mt19937 random(9);
+    const footprint before = footprintnow();
     footprint first;
     for (int cycle = 0; cycle < openclosecycles; ++cycle) {
         auto m = openthroughworker(path);
@@ -363,12 +370,13 @@ void openclose(const std::string& tag, const std::string& path)
         }
         const int64_t end = m->duration();
         std::vector<std::unique_ptr<picturerequest>> asked;
-        for (int i = 0; i < picturesperopen; ++i)
-            asked.push_back(askpicture(*m, std::uniform_int_distribution<int64_t>(0, end - 1)(random),
-                                       [](const QImage&) {}));
-        // Closed at once: the cue and the pictures are still being made.
-        timed("settime", [&] { m->settime(std::uniform_int_distribution<int64_t>(0, end - 1)(random)); });
-        mainloop(m.get(), std::chrono::milliseconds(5));
+        if (pending) {
+            for (int i = 0; i < picturesperopen; ++i)
+                asked.push_back(askpicture(*m, std::uniform_int_distribution<int64_t>(0, end - 1)(random),
+                                           [](const QImage&) {}));
+            timed("settime", [&] { m->settime(std::uniform_int_distribution<int64_t>(0, end - 1)(random)); });
+            mainloop(m.get(), std::chrono::milliseconds(5));
+        }
         asked.clear();
         m.reset();
         if (cycle == 0) {
@@ -383,6 +391,22 @@ void openclose(const std::string& tag, const std::string& path)
     figure("openclose_" + tag + "_threads_growth", last.threads - first.threads);
     figure("openclose_" + tag + "_fds_growth", last.descriptors - first.descriptors);
     figure("openclose_" + tag + "_rss_growth_mb", last.residentmb - first.residentmb);
+    figure("openclose_" + tag + "_rss_before_mb", before.residentmb);
+    figure("openclose_" + tag + "_rss_after_mb", last.residentmb);
+}
+
+// Runs one open-and-close case in a process of its own and takes its figures.
+void runcase(const std::string& tag)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"openclose", QString::fromStdString(tag)});
+    child.waitForFinished(-1);
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon > 0)
+            figure(line.left(colon).toStdString(), line.mid(colon + 2).toDouble());
+    }
 }
 
 }  // namespace
@@ -417,9 +441,21 @@ int main(int argc, char** argv)
         stall({paths["1080p"], paths["4k"]});
     }
     if (only.empty() || only == "openclose") {
-        for (const char* tag : {"1080p", "4k"}) {
-            std::fprintf(stderr, "open and close %d times: %s\n", openclosecycles, tag);
-            openclose(tag, paths[tag]);
+        const std::string onecase = argc > 2 ? argv[2] : "";
+        for (const char* clip : {"1080p", "4k"}) {
+            for (bool pending : {false, true}) {
+                const std::string tag = std::string(clip) + (pending ? "_pending" : "_alone");
+                if (onecase == tag) {
+                    openclose(tag, paths[clip], pending);
+                } else if (onecase.empty()) {
+                    std::fprintf(stderr, "open and close %d times: %s\n", openclosecycles, tag.c_str());
+                    runcase(tag);
+                }
+            }
+        }
+        if (!onecase.empty()) {
+            printfigures();  // for the program that ran this case
+            return 0;
         }
         double threads = 0, fds = 0, rss = 0;
         for (const auto& [name, value] : figures) {

@@ -7,7 +7,8 @@
 //             FFmpeg seeking and decoding to the same frame, with FFmpeg's
 //             default threading or with slice threads, whichever is faster
 //             on the clip (a few cues try both, the rest use the faster),
-//             at the priority of the movie's own workers; the goal is the
+//             at normal priority, one cue of ours and one of theirs in
+//             turn; the goal is the
 //             larger of 1.25 times the bare time and the bare time plus
 //             5 ms, for the median and the 95th percentile;
 //   playback  at 1, 2, 10, -1 and -10 times: how many frames the picture
@@ -219,19 +220,32 @@ struct benchclip {
     int cues;  // random cues measured
 };
 
-// Runs on a thread of the priority the movie's own workers have, so that a
-// busy machine weighs the two alike.
-std::vector<double> barecues(const std::string& path, bool slicethreads, const std::vector<int64_t>& pts)
-{
-    std::vector<double> took;
-    std::thread([&] {
-        ff::asbackgroundthread();
-        baredecoder bare(path, slicethreads);
+// Bare FFmpeg's cues, each on a thread of its own at normal priority: the
+// best a program of its own would get from the same machine, whatever the
+// movie's workers run at.
+class barecues {
+public:
+    barecues(const std::string& path, bool slicethreads) : bare_(path, slicethreads) {}
+
+    // The time the frame at `pts` took, in ms.
+    double cue(int64_t pts)
+    {
+        double took = 0;
+        std::thread([&] { took = bare_.decode(pts); }).join();
+        return took;
+    }
+
+    std::vector<double> cues(const std::vector<int64_t>& pts)
+    {
+        std::vector<double> took;
         for (int64_t p : pts)
-            took.push_back(bare.decode(p));
-    }).join();
-    return took;
-}
+            took.push_back(cue(p));
+        return took;
+    }
+
+private:
+    baredecoder bare_;
+};
 
 void cue(const benchclip& c, const std::string& path, const std::string& cores, size_t& cachepeak)
 {
@@ -251,9 +265,26 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
     for (int i = 0; i < c.cues; ++i)
         frames.push_back(std::uniform_int_distribution<int>(0, c.clip.frames - 1)(random));
 
+    // The same frames by bare FFmpeg, in stream timestamps.
+    std::vector<int64_t> pts;
+    {
+        baredecoder probe(path, true);
+        const AVStream* st = probe.stream();
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        for (int frame : frames)
+            pts.push_back(start + av_rescale_q(frame * d, AVRational{1, m->timescale()}, st->time_base));
+    }
+    const std::vector<int64_t> trial(pts.begin(), pts.begin() + std::min<size_t>(trialcues, pts.size()));
+    const bool slicefaster =
+        percentile(barecues(path, true).cues(trial), 0.5) < percentile(barecues(path, false).cues(trial), 0.5);
+    barecues bestbare(path, slicefaster);
+
+    // Ours and bare FFmpeg's in turn, so that a machine whose load changes
+    // weighs the two alike.
     int exact = 0;
-    std::vector<double> took;
-    for (int frame : frames) {
+    std::vector<double> took, bare;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int frame = frames[i];
         int64_t t = frame * d + std::uniform_int_distribution<int64_t>(0, d - 1)(random);
         timed("settime", [&] { m->settime(t); });
         int number = -1;
@@ -262,25 +293,12 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
             took.push_back(waited);
         exact += number == frame;
         std::this_thread::sleep_for(betweencues);
+        bare.push_back(bestbare.cue(pts[i]));
     }
     cachepeak = std::max(cachepeak, dynamic_cast<ffmovie*>(m.get())->stats().cachepeakbytes);
-    const int32_t timescale = m->timescale();
     auto closing = wall::now();
     m.reset();
     figure("close_" + tag + "_ms", ms(wall::now() - closing).count());
-
-    // The same frames by bare FFmpeg, in stream timestamps.
-    std::vector<int64_t> pts;
-    {
-        baredecoder probe(path, true);
-        const AVStream* st = probe.stream();
-        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        for (int frame : frames)
-            pts.push_back(start + av_rescale_q(frame * d, AVRational{1, timescale}, st->time_base));
-    }
-    const std::vector<int64_t> trial(pts.begin(), pts.begin() + std::min<size_t>(trialcues, pts.size()));
-    const bool slicefaster = percentile(barecues(path, true, trial), 0.5) < percentile(barecues(path, false, trial), 0.5);
-    const std::vector<double> bare = barecues(path, slicefaster, pts);
 
     figure("accuracy_" + tag + "_exact_percent", 100.0 * exact / double(frames.size()));
     for (auto [name, p] : {std::pair{"median", 0.5}, std::pair{"p95", 0.95}}) {

@@ -1,14 +1,22 @@
 // A movie's worker threads: how they stand to the main thread, to the
 // application object and to the end of the process.
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
+#include <vector>
 
 #include "movie/workerthreads.h"
 #include "tests/movie/moviesupport.h"
@@ -27,10 +35,14 @@ std::set<pid_t> threadsnow()
 }
 
 // Every thread a movie starts, and every codec thread FFmpeg starts from
-// them, runs as a batch thread: one that the main thread wakes never
-// preempts it, so a call that wakes the workers returns before they run.
-TEST(Workers, EveryThreadOfAMovieRunsAsABatchThread)
+// them, runs under the policy and at the weight the main thread has: a
+// codec's threads wake each other for every picture, and under a policy
+// where a thread woken waits for the running one's turn to end, a cue
+// takes half as long again on a busy machine.
+TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
 {
+    const int mainpolicy = sched_getscheduler(0);
+    const int mainnice = getpriority(PRIO_PROCESS, 0);
     const std::string path = theclips().path(h264());
     const std::set<pid_t> before = threadsnow();
     auto m = openmovienow(path).opened;
@@ -44,10 +56,13 @@ TEST(Workers, EveryThreadOfAMovieRunsAsABatchThread)
     for (pid_t id : threadsnow()) {
         if (before.count(id))
             continue;
-        int policy = sched_getscheduler(id);
-        if (policy < 0)
+        const int policy = sched_getscheduler(id);
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+        if (policy < 0 || errno != 0)
             continue;  // it ended meanwhile
-        EXPECT_EQ(policy, SCHED_BATCH) << "thread " << id;
+        EXPECT_EQ(policy, mainpolicy) << "thread " << id;
+        EXPECT_EQ(nice, mainnice) << "thread " << id;
         ++checked;
     }
     EXPECT_GE(checked, 3) << "the decoder, the presenter and the thumbnailer at least";
@@ -102,6 +117,79 @@ TEST(Workers, NeverReachTheApplicationObject)
     }
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_EQ(counter.posted, 0);
+}
+
+long residentbytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Memory a movie's threads free is kept by the allocator for threads that
+// will never ask again: once the last thread of a crew has ended, it goes
+// back to the system, and so does a large block another thread frees
+// afterwards (a picture its asker let go). Here the last of the crew is a
+// thread a worker started, after the worker itself ended.
+TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back by design";
+#endif
+    struct blocks {
+        const char* name;
+        size_t size, count;
+        size_t picturebefore;  // a picture's size, freed before the blocks are taken; 0 for none
+        size_t handedout;      // the last taken, freed by the test once the crew has ended
+        bool keptlast;         // the last taken stays taken, after the blocks freed
+    };
+    const blocks cases[] = {
+        {"small, one after them kept", 64 << 10, 513, 0, 0, true},
+        {"large, after a 4K picture, freed once the crew has ended", 8 << 20, 3, 16 << 20, 3, false},
+    };
+    constexpr long enough = 16L << 20;
+    for (const blocks& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<pid_t> worker{0}, last{0};
+        std::atomic<long> peak{0};
+        std::atomic<bool> freed{false};
+        std::vector<void*> handed;
+        void* kept = nullptr;
+        workerthreads::start(
+            [&] {
+                worker = gettid();
+                workerthreads::start([&] {
+                    last = gettid();
+                    if (c.picturebefore)
+                        std::free(std::memset(std::malloc(c.picturebefore), 1, c.picturebefore));
+                    std::vector<void*> taken;
+                    for (size_t i = 0; i < c.count; ++i)
+                        taken.push_back(std::memset(std::malloc(c.size), 1, c.size));
+                    if (c.keptlast) {
+                        kept = taken.back();
+                        taken.pop_back();
+                    }
+                    handed.assign(taken.end() - long(c.handedout), taken.end());
+                    taken.resize(taken.size() - c.handedout);
+                    peak = residentbytes();
+                    for (void* p : taken)
+                        std::free(p);
+                    freed = true;
+                });
+            },
+            std::make_shared<workerthreads::crew>());
+        ASSERT_TRUE(waitfor([&] {
+            const std::set<pid_t> now = threadsnow();
+            return freed && !now.count(worker) && !now.count(last);
+        }));
+        for (void* p : handed)
+            std::free(p);
+        const long high = peak;
+        EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
+            << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
+        std::free(kept);
+    }
 }
 
 // Runs this test binary again with only `test`, VIDREX_CHILD set, so that
