@@ -106,6 +106,11 @@ private:
 // the program goes on.
 TEST_F(MainWindow, AnOpenWithNoDescriptorLeftFailsAsAnyOther)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers test memory through a pipe of their own: with no
+    // descriptor left they take sound objects for broken ones.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     const std::string scene = "/movies/clip.mov";
     app = std::make_unique<App>([this, scene](const std::string& path, std::function<void(openedfile)> done) {
         if (path == scene)
