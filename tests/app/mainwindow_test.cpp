@@ -17,7 +17,32 @@
 namespace vidrex {
 namespace {
 
-using MainWindow = shellrig;
+class MainWindow : public shellrig {
+protected:
+    // Gives the open scene points, a preset and a cue that a failed open
+    // must leave as they are.
+    void markscene()
+    {
+        player().qtcmdtc(cmd::setin, 100);
+        player().qtcmdtc(cmd::setout, 200);
+        dkutil::tczero = 90000;
+        dkutil::frmoffset = 10;
+        strip()->cuearray[0].frms = 500;
+        polls(35);
+    }
+
+    void expectscenekept(const std::shared_ptr<fakemovie>& m, const std::string& scene)
+    {
+        EXPECT_EQ(player().dkmovie(), m);
+        EXPECT_EQ(mainwin()->moviefile, scene);
+        EXPECT_EQ(player().inpoint(), 100);
+        EXPECT_EQ(player().outpoint(), 200);
+        EXPECT_EQ(dkutil::tczero, 90000);
+        EXPECT_EQ(dkutil::frmoffset, 10);
+        EXPECT_EQ(strip()->cuearray[0].frms, 500) << "no cue file read";
+        EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
+    }
+};
 
 // The strip hears of the movie, its cues are read (none here: the movie
 // has no cue file) and its refresh starts.
@@ -56,26 +81,14 @@ TEST_F(MainWindow, AFileThatDoesNotOpenChangesNothingButTheReport)
     };
     start();
     auto m = openscene();
-    player().qtcmdtc(cmd::setin, 100);
-    player().qtcmdtc(cmd::setout, 200);
-    dkutil::tczero = 90000;
-    dkutil::frmoffset = 10;
-    strip()->cuearray[0].frms = 500;
-    polls(35);
+    markscene();
     for (const failure& f : failures) {
         SCOPED_TRACE(f.what);
         opener.next = {nullptr, f.tracks};
         mainwin()->openqtfile("/movies/broken.mov");
-        EXPECT_EQ(player().dkmovie(), m);
-        EXPECT_EQ(mainwin()->moviefile, "/movies/clip.mov");
-        EXPECT_EQ(player().inpoint(), 100);
-        EXPECT_EQ(player().outpoint(), 200);
-        EXPECT_EQ(dkutil::tczero, 90000);
-        EXPECT_EQ(dkutil::frmoffset, 10);
+        expectscenekept(m, "/movies/clip.mov");
         EXPECT_EQ(strip()->moviesopened(), 1u);
-        EXPECT_EQ(strip()->cuearray[0].frms, 500) << "no cue file read";
         EXPECT_EQ(mainwin()->loop().waitload, 0);
-        EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
         EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), f.report);
     }
 }
@@ -119,26 +132,14 @@ TEST_F(MainWindow, AnOpenWithNoDescriptorLeftFailsAsAnyOther)
         return openmovie(path, std::move(done));
     });
     auto m = openscene(scene);
-    player().qtcmdtc(cmd::setin, 100);
-    player().qtcmdtc(cmd::setout, 200);
-    dkutil::tczero = 90000;
-    dkutil::frmoffset = 10;
-    strip()->cuearray[0].frms = 500;
-    polls(35);
+    markscene();
     tempfolder movies;
     const std::string chosen = (movies.path() / "other.mov").string();
     writebytes(chosen, "");
 
     answerdialog(chosen);
     EXPECT_NO_THROW(choose("Fileopen"));
-    EXPECT_EQ(player().dkmovie(), m);
-    EXPECT_EQ(mainwin()->moviefile, scene);
-    EXPECT_EQ(player().inpoint(), 100);
-    EXPECT_EQ(player().outpoint(), 200);
-    EXPECT_EQ(dkutil::tczero, 90000);
-    EXPECT_EQ(dkutil::frmoffset, 10);
-    EXPECT_EQ(strip()->cuearray[0].frms, 500);
-    EXPECT_EQ(mainwin()->title(), "clip.mov 25fps");
+    expectscenekept(m, scene);
     EXPECT_EQ(dkmsg::touch()->msg->text().toStdString(), "");
     EXPECT_EQ(config::getstring(recentkey(0)), chosen);
 

@@ -65,6 +65,23 @@ inline int64_t framestart(const movie& m, int64_t frame)
     return s.time;
 }
 
+// The brightest grey along the row three quarters down the picture the
+// movie offers once it is ready: a black stand-in stays dark there, a
+// picture of the test clips does not; -1 when no picture comes.
+inline int brightnessofshownpicture(const movie& m)
+{
+    if (!waitfor([&] { return m.pictureready(); }))
+        return -1;
+    QImage image;
+    int64_t frametime = -1;
+    if (!m.picture(image, frametime))
+        return -1;
+    int brightest = 0;
+    for (int x = 0; x < image.width(); x += 4)
+        brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
+    return brightest;
+}
+
 // Waits until the movie offers the picture of `frame`, and answers whether
 // the picture carries that number.
 inline ::testing::AssertionResult showsframe(const movie& m, int frame)

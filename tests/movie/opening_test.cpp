@@ -140,14 +140,9 @@ TEST(Opening, AMovieWhoseFirstPictureAloneIsMissingOpens)
     // Before the first picture that decodes there is none to stand in for
     // a frame: it is black, not a later picture under its number.
     m->settime(5 * 512);
-    ASSERT_TRUE(waitfor([&] { return m->pictureready(); }));
-    QImage image;
-    int64_t frametime = -1;
-    ASSERT_TRUE(m->picture(image, frametime));
-    int brightest = 0;
-    for (int x = 0; x < image.width(); x += 4)
-        brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
-    EXPECT_LT(brightest, 40) << "frame 5 shows the picture of frame " << testclips::framenumber(image);
+    const int brightest = brightnessofshownpicture(*m);
+    ASSERT_GE(brightest, 0) << "no picture";
+    EXPECT_LT(brightest, 40) << "frame 5 shows the picture of frame " << shownpicture(*m).number;
 }
 
 // A FIFO named like a movie blocks whoever opens it until a writer comes,

@@ -128,14 +128,7 @@ TEST(UndecodableMovies, EveryLocateArrives)
     auto m = openmovienow(still).opened;
     ASSERT_TRUE(m);
     m->settime(0);
-    ASSERT_TRUE(waitfor([&] { return m->pictureready(); }));
-    QImage image;
-    int64_t frametime = -1;
-    ASSERT_TRUE(m->picture(image, frametime));
-    int brightest = 0;
-    for (int x = 0; x < image.width(); x += 4)
-        brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
-    EXPECT_GT(brightest, 100) << "black, not the image";
+    EXPECT_GT(brightnessofshownpicture(*m), 100) << "black, not the image";
 }
 
 // A copy cut short: every frame whose picture FFmpeg still decodes shows as
