@@ -71,8 +71,24 @@ void videodecoder::leaveout(sparing mode, int64_t before)
 
 void videodecoder::endafter(int64_t frame)
 {
-    if (layout_->sampletable)
+    if (frame < 0)
+        endafter_ = AV_NOPTS_VALUE;  // nothing was held back from the decoder unless cut_
+    else if (layout_->sampletable)
         endafter_ = layout_->tostream(layout_->frames.start(std::min(frame, layout_->frames.count() - 1)));
+}
+
+bool videodecoder::meetsleftout(sparing mode) const
+{
+    const int64_t from = position();
+    switch (mode) {
+    case sparing::none:
+        return from < 0 || leftoutthrough_ >= from || referencesleftout_;
+    case sparing::nonreference:
+        return referencesleftout_;
+    case sparing::nonkey:
+        break;
+    }
+    return false;
 }
 
 void videodecoder::lookatfirstonly()
@@ -89,6 +105,21 @@ AVDiscard videodecoder::skipfor(const AVPacket* p) const
     if (sparebefore_ != AV_NOPTS_VALUE && p->pts != AV_NOPTS_VALUE && p->pts < sparebefore_)
         return AVDISCARD_NONREF;
     return AVDISCARD_DEFAULT;
+}
+
+void videodecoder::noteleftout(const AVPacket* p, AVDiscard skip)
+{
+    if (p->flags & AV_PKT_FLAG_KEY) {
+        referencesleftout_ = false;  // nothing after a key picture refers to what came before it
+        return;
+    }
+    if (skip == AVDISCARD_DEFAULT)
+        return;
+    // Sparing needs every packet's timestamp; one without counts as the last frame.
+    const int64_t frame = p->pts != AV_NOPTS_VALUE ? layout_->frames.nearest(layout_->tomovie(p->pts))
+                                                   : layout_->frames.count() - 1;
+    leftoutthrough_ = std::max(leftoutthrough_, frame);
+    referencesleftout_ = referencesleftout_ || skip == AVDISCARD_NONKEY;
 }
 
 bool videodecoder::decodeone(AVFrame* f)
@@ -134,6 +165,7 @@ bool videodecoder::decodeone(AVFrame* f)
             c->skip_frame = skipfor(packet_.get());
             if (c->skip_frame == AVDISCARD_DEFAULT || (packet_->flags & AV_PKT_FLAG_KEY))
                 ++fedwithoutpicture_;
+            noteleftout(packet_.get(), c->skip_frame);
             avcodec_send_packet(c, packet_.get());  // a damaged packet costs its picture, nothing more
             if (firstonly_) {
                 avcodec_send_packet(c, nullptr);
@@ -226,9 +258,12 @@ void videodecoder::restart()
     ended_ = false;
     exhausted_ = false;
     fedwithoutpicture_ = 0;
+    sparing_ = sparing::none;
     sparebefore_ = AV_NOPTS_VALUE;
     endafter_ = AV_NOPTS_VALUE;
     cut_ = false;
+    leftoutthrough_ = -1;
+    referencesleftout_ = false;
     waitkeypacket_ = true;
     waitkeyframe_ = true;
 }

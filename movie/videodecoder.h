@@ -29,11 +29,21 @@ public:
     enum class sparing { none, nonreference, nonkey };
     // From the next picture fed to the decoder on: `mode` for every
     // picture, and non-reference pictures that show before frame `before`
-    // left out besides. Every seek ends the second.
+    // left out besides. Every seek ends both, and sets `none`.
     void leaveout(sparing mode, int64_t before = -1);
-    // Until the next seek, decodes nothing that only frames after `frame`
-    // need: the decoder ends at `frame` instead of working on ahead.
+    // Until the next seek or the next call, decodes nothing that only
+    // frames after `frame` need: the decoder ends at `frame` instead of
+    // working on ahead. A negative `frame` takes the end away again, unless
+    // the decoder has already ended there.
     void endafter(int64_t frame);
+    // Whether decoding on from position() under `mode` could meet a picture
+    // left out under a sparing `mode` does not allow: one marked to be left
+    // out that has not come out yet, or one after key pictures alone, whose
+    // references were left out. Then only a seek gives exact pictures.
+    bool meetsleftout(sparing mode) const;
+    // The latest frame whose picture was marked to be left out since the
+    // seek; -1 when none was. A file that ends had such frames all the same.
+    int64_t leftoutthrough() const { return leftoutthrough_; }
     // For a look at one picture: from now on, where every packet holds a
     // whole picture (progressive video), a seek's first picture comes out as
     // soon as its packet is decoded, not once the pictures shown after it
@@ -57,6 +67,10 @@ public:
     // (its end, or the end of what can be read of it), rather than the
     // decoder giving up on pictures it could not make.
     bool exhausted() const { return exhausted_; }
+    // After next() gave false: whether the decoder gave up on pictures it
+    // could not make, rather than the file or the end set by endafter()
+    // ending the decoding.
+    bool gaveup() const { return ended_ && !exhausted_ && !cut_; }
     // The frame number that next() gives, or -1 when unknown (before the
     // first seek, at the end, after endafter() ended the decoding).
     int64_t position() const;
@@ -76,6 +90,7 @@ private:
     // Forgets the decoding under way, to begin again where the file is read next.
     void restart();
     AVDiscard skipfor(const AVPacket* p) const;
+    void noteleftout(const AVPacket* p, AVDiscard skip);
 
     std::shared_ptr<const movielayout> layout_;
     const std::atomic<bool>* stop_ = nullptr;
@@ -98,6 +113,8 @@ private:
     int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
     int64_t endafter_ = AV_NOPTS_VALUE;     // in stream timestamps
     bool cut_ = false;                      // ended short of the file's end, by endafter_ or firstonly_
+    int64_t leftoutthrough_ = -1;           // see leftoutthrough()
+    bool referencesleftout_ = false;        // a picture left out under sparing::nonkey since the last key packet
     bool firstonly_ = false;                // see lookatfirstonly()
 };
 

@@ -253,6 +253,17 @@ private:
         core_->notifydecoded();
     }
 
+    // The file ended after the picture of frame `last` came out. Frames
+    // whose pictures were left out on the way were in the file all the
+    // same: they count as gone by, and the movie ends after them.
+    void fileended(int64_t last)
+    {
+        const int64_t through = std::max({last, decoder_->leftoutthrough(), int64_t(-1)});
+        for (int64_t f = last + 1; f <= through; ++f)
+            core_->cache.passover(f);
+        endsat(through + 1);
+    }
+
     // Frames from `frame` on cannot be decoded: the file ends there.
     void endsat(int64_t frame)
     {
@@ -286,24 +297,23 @@ private:
         const int64_t budgetframes = int64_t(core_->cache.budget() / framebytes_);
         const int64_t headstart = std::abs(headnow().first - want);
         const int64_t from = line.rate < 0 ? want - std::min({headstart, reach_, budgetframes / 2 * stride}) : want;
-        // After a fast pass the frames ahead may have been left out.
-        const bool seek = decoder_->seekpays(want, gop_) || (spared_ && mode == sparing::none);
+        // An earlier pass may have left out pictures this one shows.
+        const bool seek = decoder_->seekpays(want, gop_) || decoder_->meetsleftout(mode);
         const auto started = wall::now();
         if (seek) {
             if (!decoder_->seek(std::max<int64_t>(0, from))) {
                 standin(want, nullptr);
                 return;
             }
-            spared_ = false;
             lastkept_ = -1;
             previous_.reset();
             const int64_t landing = decoder_->position();
             if (landing >= 0 && landing <= from)
                 gop_ = std::max(gop_, from - landing + 1);
         }
+        // What the pass sets in the decoder holds for this pass alone.
         decoder_->leaveout(mode, seek && cue ? want - stillreach : -1);
-        if (seek && line.rate < 0)
-            decoder_->endafter(want);  // what lies after it is decoded already
+        decoder_->endafter(line.rate < 0 ? want : -1);  // played backwards, what lies after it is decoded already
 
         if (line.rate != 0 && motionframes_ > warmingup)
             notecost(mode, wall::now() - started, 0);
@@ -316,14 +326,13 @@ private:
                 if (now != mode)
                     decoder_->leaveout(mode = now);
             }
-            spared_ = spared_ || mode != sparing::none;
             ff::frame decoded;
             int64_t k = -1;
             const auto asked = wall::now();
             if (!decoder_->next(decoded, k)) {
                 if (decoder_->exhausted())
-                    endsat(last >= 0 ? last + 1 : std::max(position, int64_t(0)));
-                else
+                    fileended(std::max(last, position - 1));
+                else if (decoder_->gaveup())
                     missed(want, last, mode);
                 return;
             }
@@ -379,7 +388,6 @@ private:
     int64_t lasthead_ = -1;
     int64_t lastkept_ = -1;   // the last frame whose picture was kept since the seek
     decodedpicture previous_; // the last picture decoded since the seek
-    bool spared_ = false;     // pictures fed since the last seek may have been left out
     movieclock::line motion_;
     sparing sparing_ = sparing::none;
     // What covering frames has cost under each sparing.
