@@ -37,6 +37,8 @@ STRIP_WINDOW = (0, WORKAREA[3] - MARK_HEIGHT + 18, SCREEN[0], MARK_HEIGHT)
 TRANSPORT_WIDTH = 190
 EMPTY_GREEN = 0x00FF00
 CUES = 3
+# VAR FWD's speed data for a quarter of play speed: 64 is play speed, 32 a tenth.
+QUARTER_SPEED = 45
 
 
 def mark_parts(strip, k):
@@ -134,9 +136,11 @@ class CueStrip(unittest.TestCase):
                                  f'{ {w: x.geometry(w) for w in places} }')
 
             # Marked as the movie plays, from the moment it has opened: two
-            # "Mark" keys and a thumbnail.
+            # "Mark" keys and a thumbnail. At a quarter of play speed, so
+            # that on a busy machine, where a mark waits long for its cue,
+            # the movie has not reached its end before the third.
             c.ask_until_answered(sony(0x61, 0x0C, 0x01), 7)
-            c.sony_command(0x20, 0x01)
+            c.sony_command(0x21, 0x12, QUARTER_SPEED)
             # Each mark once the picture has passed the cue before: cues of
             # frames one after another.
             cues = []
