@@ -190,19 +190,20 @@ void cuestrip::updstripi(int32_t ch)
         return;
     const size_t k = static_cast<size_t>(markcount - ch);
     marks[k]->setfrm(cueat(slotof(k)));
-    marks[k]->tag = slotof(k);
 }
 
 // The clicks on a mark act on its slot while its picture is still to come:
-// a mark never stands for the slot of another page, nor of the movie before.
-// A mark that changes slot shows whether its new one is selected.
-void cuestrip::placemarks()
+// a mark never stands for the slot of another page, nor of the movie before,
+// and a click on its key never overwrites a cue it has not shown yet. A mark
+// that changes slot shows whether its new one is selected.
+void cuestrip::placemarks(int32_t changed)
 {
     for (size_t k = 0; k < marks.size(); ++k) {
-        if (marks[k]->tag == slotof(k))
-            continue;
-        marks[k]->tag = slotof(k);
-        marks[k]->setsel(selected);
+        const bool moved = marks[k]->tag != slotof(k);
+        if (moved || slotof(k) >= changed)
+            marks[k]->standfor(slotof(k));
+        if (moved)
+            marks[k]->setsel(selected);
     }
 }
 
@@ -215,9 +216,9 @@ void cuestrip::updalldisp()
 void cuestrip::clrstrip()
 {
     offset = 0;
-    placemarks();
     for (mark* m : marks)
         m->setfrm(-1);
+    placemarks(0);
 }
 
 void cuestrip::movieopened()
@@ -276,6 +277,7 @@ void cuestrip::deleteselected()
     dkutil::todelete(slot->frms);
     std::move(slot + 1, cuearray.end(), slot);
     cuearray.back() = dkpic{};
+    placemarks(selected);
     updstrip();
 }
 

@@ -3,7 +3,8 @@
 // slots of cue frames, and shows twelve of them on the marks mark1 to
 // mark12; the step buttons "<" and ">" and the slider page the marks over
 // the array. A mark stands for the slot of its place as soon as the page
-// is set; its picture and timecode follow in stages, one mark per
+// is set, and from then on its key locates the slot's cue, or marks an
+// empty slot; its picture and timecode follow in stages, one mark per
 // main-loop poll: updstrip arms the main window's countdown, and each poll
 // hands the lowered count to updstripi.
 //
@@ -106,8 +107,10 @@ private:
     static cuestripneighbours& neighbours();
     // The slot of the mark at place k (0 to 11) on the page.
     int32_t slotof(size_t k) const { return offset + static_cast<int32_t>(k); }
-    // Gives every mark the slot of its place on the page.
-    void placemarks();
+    // Gives every mark the slot of its place on the page; the marks of
+    // slots from `changed` on stand for their slots anew, the cues there
+    // being new.
+    void placemarks(int32_t changed = cueslots);
 
     bool paging = false;  // the paging sets the slider itself
     uint64_t movies = 0;

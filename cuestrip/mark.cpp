@@ -223,6 +223,12 @@ void mark::newfrms(int32_t f)
         setfrm(f);
 }
 
+void mark::standfor(int32_t slot)
+{
+    tag = slot;
+    setlocked(strip.cueat(slot) != -1);
+}
+
 void mark::setsel(int32_t i)
 {
     fill(*border_, i == tag ? selectedblue : unselectedcyan);

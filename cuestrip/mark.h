@@ -11,9 +11,10 @@
 //
 // The strip decides which cue a mark stands for (`tag`, an index into the
 // cue array) and later hands it the cue's frame through setfrm; the clicks
-// act on the cue of `tag` even while the mark still shows another. The
-// thumbnail is made off the main thread at the size it is drawn and arrives
-// later; a mark that moves on drops the picture it still waits for.
+// act on the cue of `tag` even while the mark still shows another, and the
+// lock follows that cue from the start (standfor). The thumbnail is made
+// off the main thread at the size it is drawn and arrives later; a mark
+// that moves on drops the picture it still waits for.
 //
 // A mark whose index lies outside the cue array shows empty; its mark,
 // locate and timecode clicks do nothing.
@@ -87,6 +88,9 @@ public:
     void newmark();
     // Stores f as the mark's cue; nothing for -1.
     void newfrms(int32_t f);
+    // Stands for the cue of a slot: locked when the slot holds one,
+    // unlocked when it is empty. What it shows stays until setfrm.
+    void standfor(int32_t slot);
     // Blue when i is the mark's cue.
     void setsel(int32_t i);
     // Locates the player to the cue of `tag` and selects it.

@@ -238,24 +238,37 @@ TEST_F(MainWindow, ItsPlaceAndSizeAreKeptAndThePlayerFillsIt)
 
 // Each poll of the main loop, from the timer or from a controller's position
 // request, takes the cue strip's countdown one step: 2 refreshes mark11,
-// 1 mark12, 0 none.
+// 1 mark12, 0 none. A movie of fifty cues at frames 10, 20, ... is paged on
+// to slot 40, where marks 11 and 12 stand for empty slots.
 TEST_F(MainWindow, TheMainLoopStepsTheCueStripsRefresh)
 {
     config::putconfig("cuetrip_shape", 1);
     start();
+    tempfolder movies;
+    const std::filesystem::path movie = movies.path() / "clip.mov";
+    std::string cues = "0\t0\n-1\t-1\n";
+    for (int32_t i = 1; i <= 50; ++i)
+        cues += std::to_string(10 * i) + "\n";
+    writebytes(std::filesystem::path(movie).replace_extension(".tc"), cues);
+    openscene(movie.string());
+    polls(35);
     auto s = strip();
-    s->offset = 40;
+    ASSERT_EQ(s->marks[11]->markfrm, 120);
+
+    s->Slider1->setValue(40);
     mainloop& loop = mainwin()->loop();
-    loop.waitload = 3;
+    polls(11);
+    ASSERT_EQ(loop.waitload, 3);
+    EXPECT_EQ(s->marks[9]->markfrm, 500) << "slot 49";
     mainwin()->xpoll();
     loop.Timer1_Action();  // slowed by the request: no poll
-    EXPECT_EQ(s->marks[10]->tag, 50);
-    EXPECT_EQ(s->marks[11]->tag, 11) << "the slot of its place on the page it was opened on";
+    EXPECT_EQ(s->marks[10]->markfrm, -1);
+    EXPECT_EQ(s->marks[11]->markfrm, 120) << "still showing the first page";
+    EXPECT_EQ(s->marks[11]->kmark.caption, "Mark") << "already standing for slot 51";
     loop.Timer1_Action();
-    EXPECT_EQ(s->marks[11]->tag, 51);
+    EXPECT_EQ(s->marks[11]->markfrm, -1);
     EXPECT_EQ(loop.waitload, 1);
     ASSERT_TRUE(rununtil([&] { return loop.waitload == 0; })) << "the timer's own polls";
-    EXPECT_EQ(s->marks[9]->tag, 9) << "a countdown of 3 reaches back to mark11 only";
 }
 
 // The details window follows every opening: hidden, it takes the new report

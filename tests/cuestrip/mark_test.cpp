@@ -356,64 +356,64 @@ std::vector<int32_t> frames(const cuestrip& s)
 
 // Between a new page (a movie's cues read, paging, a deletion) and the
 // refresh step that reaches a mark, the mark still shows what it showed
-// before, or nothing; its clicks act on the slot of its place all the same.
-// The strip starts on page 12 of thirty cues at frames 100, 200, ...
+// before, or nothing; its clicks act on the slot of its place all the same,
+// and nobody has touched its lock: its key locates the slot's cue, and marks
+// only an empty slot. The strip starts on a page of thirty cues at frames
+// 100, 200, ... that the refresh has shown.
 TEST(MarkBeforeItsRefresh, ClicksActOnTheSlotOfTheMarksPlace)
 {
     struct newpage {
         const char* what;
+        int32_t from;  // the page shown before
         std::function<void(cuestrip&)> make;
-        int markno;
-        int32_t slot;
+        std::vector<std::pair<int, int32_t>> marks;  // mark number, the slot of its place
     };
     const newpage pages[] = {
-        {"a movie's cues read", [](cuestrip& s) { s.clrstrip(); }, 5, 4},
-        {"paged back", [](cuestrip& s) { s.Slider1->setValue(0); }, 5, 4},
-        {"paged on", [](cuestrip& s) { s.Slider1->setValue(15); }, 2, 16},
-        {"cue 13 deleted", [](cuestrip& s) { s.setselected(13); s.deleteselected(); }, 2, 13},
+        {"another movie's eight cues read", 12,
+         [](cuestrip& s) {
+             s.cuearray = {};
+             for (size_t i = 0; i < 8; ++i)
+                 s.cuearray[i].frms = 10 * static_cast<int32_t>(i + 1);
+             s.clrstrip();
+         },
+         {{5, 4}, {10, 9}}},
+        {"paged back from the end of the cues", 25, [](cuestrip& s) { s.Slider1->setValue(0); }, {{6, 5}}},
+        {"paged on to the end of the cues", 12, [](cuestrip& s) { s.Slider1->setValue(25); }, {{2, 26}, {6, 30}}},
+        {"cue 21 deleted", 20, [](cuestrip& s) { s.setselected(21); s.deleteselected(); }, {{2, 21}, {10, 29}}},
     };
-    enum class click { mark, locate, typedtime };
     for (const newpage& p : pages) {
-        for (click c : {click::mark, click::locate, click::typedtime}) {
-            const char* const clicknames[] = {"Mark", "Locate", "a typed time"};
-            SCOPED_TRACE(std::string(p.what) + ", then " + clicknames[static_cast<int>(c)]);
-            striprig rig;
-            cuestrip& s = rig.open(5);
-            rig.fillcues(30);
-            s.Slider1->setValue(12);
-            rig.refresh();
-            p.make(s);
-            rig.ticks(2);  // the refresh is under way, not yet past mark 1
-            mark& m = rig.markno(p.markno);
-            std::vector<int32_t> cues = frames(s);
-            const int32_t cue = cues[static_cast<size_t>(p.slot)];
-            int32_t stored = cue;
-            switch (c) {
-            case click::mark:
-                if (m.klock.lit)
-                    QTest::mouseClick(&m.klockcanvas(), Qt::LeftButton);
+        for (const auto& [markno, slot] : p.marks) {
+            for (const bool typed : {false, true}) {
+                SCOPED_TRACE(std::string(p.what) + ", then mark " + std::to_string(markno) + "'s " +
+                             (typed ? "typed time" : "key"));
+                striprig rig;
+                cuestrip& s = rig.open(5);
+                rig.fillcues(30);
+                s.Slider1->setValue(p.from);
+                rig.refresh();
+                p.make(s);
+                rig.ticks(2);  // the refresh is under way, not yet past mark 1
+                mark& m = rig.markno(markno);
+                std::vector<int32_t> cues = frames(s);
+                const int32_t cue = cues.at(static_cast<size_t>(slot));
                 rig.shell.player_.current = 7;
-                QTest::mouseClick(&m.kmarkcanvas(), Qt::LeftButton);
-                stored = 7;
-                EXPECT_TRUE(rig.shell.player_.locates.empty());
-                break;
-            case click::locate:
-                if (!m.klock.lit)
-                    QTest::mouseClick(&m.klockcanvas(), Qt::LeftButton);
-                QTest::mouseClick(&m.kmarkcanvas(), Qt::LeftButton);
-                EXPECT_EQ(rig.shell.player_.locates, std::vector<int32_t>{cue}) << "the slot's cue";
-                break;
-            case click::typedtime:
-                EXPECT_EQ(typetime(m, "00:00:01:00", Qt::Key_Return), dkutil::frmo2str(cue))
-                    << "the slot's time proposed";
-                stored = 25;
-                break;
-            }
-            cues[static_cast<size_t>(p.slot)] = stored;
-            EXPECT_EQ(frames(s), cues) << "slot " << p.slot << " alone changed";
-            if (c != click::typedtime) {
-                EXPECT_EQ(s.selected, p.slot);
-                EXPECT_EQ(m.border().palette().color(QPalette::Window), QColor(blue));
+                if (typed) {
+                    const std::string proposed = typetime(m, "00:00:01:00", Qt::Key_Return);
+                    if (cue != -1)
+                        EXPECT_EQ(proposed, dkutil::frmo2str(cue)) << "the slot's time proposed";
+                    cues[static_cast<size_t>(slot)] = 25;
+                } else {
+                    EXPECT_EQ(m.kmark.caption, cue == -1 ? "Mark" : "Locate");
+                    QTest::mouseClick(&m.kmarkcanvas(), Qt::LeftButton);
+                    if (cue == -1)
+                        cues[static_cast<size_t>(slot)] = 7;
+                    EXPECT_EQ(rig.shell.player_.locates, cue == -1 ? std::vector<int32_t>{}
+                                                                   : std::vector<int32_t>{cue})
+                        << "the slot's cue";
+                    EXPECT_EQ(s.selected, slot);
+                    EXPECT_EQ(m.border().palette().color(QPalette::Window), QColor(blue));
+                }
+                EXPECT_EQ(frames(s), cues) << "slot " << slot << " holding " << cue;
             }
         }
     }

@@ -174,13 +174,13 @@ class CueStrip(unittest.TestCase):
             vidrex.quit(self)
 
 
-class MarkingAsAMovieOpens(unittest.TestCase):
+class ClickingAMarkAsAMovieOpens(unittest.TestCase):
     """A movie whose cue file holds twelve cues, opened with the strip in
     one row along the bottom; at once, before the strip has shown the cues,
-    the operator clicks "Mark" on the fifth mark. Its slot is empty, so that
-    the mark offers "Mark" however soon the refresh reaches it."""
+    the operator clicks the key of the fifth mark, which stands for cue 4."""
 
-    CUES = [10, 20, 30, 40, -1, 60, 70, 80, 90, 100, 110, 120, 130]
+    CUES = [20 * (i + 1) for i in range(12)]
+    MARK = 4
 
     def setUp(self):
         work = tempfile.TemporaryDirectory(prefix='vidrex-cues-')
@@ -198,18 +198,27 @@ class MarkingAsAMovieOpens(unittest.TestCase):
         with open(self.cue_path) as f:
             return [int(line) for line in f.read().splitlines()[2:]]
 
-    def test_the_mark_marks_the_slot_of_its_place(self):
+    def test_the_mark_locates_the_cue_of_its_slot_and_keeps_every_cue(self):
         with XSession(*SCREEN, workarea=WORKAREA, name='cues-at-open') as x:
             vidrex = rig.Vidrex(x, self.program)
             strip = vidrex.window('CueStrip')
             before = self.cue_file()
             vidrex.open_through_dialog(self.clip)
             x.focus(strip)
-            x.click(strip, *middle(mark_parts((0, 0), 4)['mark']))
-            x.wait_until(lambda: self.cue_file() != before, 'the cue file written')
-            # The movie stands at its first frame.
-            self.assertEqual(self.cue_file(), before[:4] + [0] + before[5:])
+            x.click(strip, *middle(mark_parts((0, 0), self.MARK)['mark']))
+            # In front of the movie's details, which the open shows over it.
+            x.focus(vidrex.main)
+            cue = self.CUES[self.MARK]
+            shown = []
+
+            def answered():
+                shown[:] = [vidrex.frame_shown()]
+                return shown[0] == cue or self.cue_file() != before
+            x.wait_until(answered, lambda: f'the movie located to frame {cue}: it shows frame {shown[0]}')
             vidrex.quit(self)
+            # Every write the program made is in the file once it has ended.
+            self.assertEqual(self.cue_file(), before, 'every cue kept')
+            self.assertEqual(shown[0], cue, f'the movie located to cue {self.MARK}')
 
 
 if __name__ == '__main__':
