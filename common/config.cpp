@@ -47,6 +47,92 @@ int heldto(int32_t stored, int lowest, int highest)
     return static_cast<int>(std::clamp<int64_t>(stored, lowest, highest));
 }
 
+// How much of a window's span [at, at + size) lies in [from, from + length):
+// negative by the gap between them when nothing does.
+int64_t spanshown(int at, int size, int from, int length)
+{
+    return std::min<int64_t>(int64_t{at} + size, int64_t{from} + length) - std::max(at, from);
+}
+
+// The rectangle that holds every one of the areas.
+screenrect spanof(const std::vector<screenrect>& areas)
+{
+    int64_t left = areas.front().left, top = areas.front().top, right = left, bottom = top;
+    for (const screenrect& a : areas) {
+        left = std::min<int64_t>(left, a.left);
+        top = std::min<int64_t>(top, a.top);
+        right = std::max(right, int64_t{a.left} + a.width);
+        bottom = std::max(bottom, int64_t{a.top} + a.height);
+    }
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// A window where less than a corner of windowsmallest shows on any of the
+// areas, moved wholly onto the nearest one as far as its size lets it. A
+// window that shows keeps its place.
+screenrect shownon(screenrect r, const std::vector<screenrect>& areas)
+{
+    const int64_t wantedacross = std::min(windowsmallest, r.width);
+    const int64_t wanteddown = std::min(windowsmallest, r.height);
+    const screenrect* nearest = nullptr;
+    int64_t nearestmissing = 0;
+    for (const screenrect& a : areas) {
+        const int64_t missing = std::max<int64_t>(0, wantedacross - spanshown(r.left, r.width, a.left, a.width)) +
+                                std::max<int64_t>(0, wanteddown - spanshown(r.top, r.height, a.top, a.height));
+        if (missing == 0)
+            return r;
+        if (!nearest || missing < nearestmissing) {
+            nearest = &a;
+            nearestmissing = missing;
+        }
+    }
+    r.left = std::max(nearest->left, std::min(r.left, nearest->left + nearest->width - r.width));
+    r.top = std::max(nearest->top, std::min(r.top, nearest->top + nearest->height - r.height));
+    return r;
+}
+
+// Reads the place stored under `base`, and the size with it, into the
+// window; an absent key leaves that coordinate as the window has it. What
+// was read is held to the window bounds and then to the screens.
+void restorewindow(windowgeometry& w, const std::string& base, bool withsize)
+{
+    const screenrect was{w.left(), w.top(), w.width(), w.height()};
+    screenrect r = was;
+    auto read = [&](const char* key, int& into, int lowest, int highest) {
+        const int32_t value = getint(base + key);
+        if (cfound)
+            into = heldto(value, lowest, highest);
+        return cfound;
+    };
+    const bool left = read("_left", r.left, -windowlargest, windowlargest);
+    const bool top = read("_top", r.top, -windowlargest, windowlargest);
+    const bool width = withsize && read("_width", r.width, windowsmallest, windowlargest);
+    const bool height = withsize && read("_height", r.height, windowsmallest, windowlargest);
+    if (!left && !top && !width && !height)
+        return;
+    // A stored size is no larger than the screens show together (a size of
+    // the window's own design may be), and the window shows on one of them.
+    if (const std::vector<screenrect> areas = w.screenareas(); !areas.empty()) {
+        const screenrect all = spanof(areas);
+        if (width)
+            r.width = std::min(r.width, all.width);
+        if (height)
+            r.height = std::min(r.height, all.height);
+        r = shownon(r, areas);
+    }
+    // A stored coordinate is set even when the window has it already: a
+    // window placed by code is not placed again by the window system.
+    if (width)
+        w.setwidth(r.width);
+    if (height)
+        w.setheight(r.height);
+    if (left || r.left != was.left)
+        w.setleft(r.left);
+    if (top || r.top != was.top)
+        w.settop(r.top);
+}
+
 }  // namespace
 
 void initconfig(const std::string& base)
@@ -161,12 +247,7 @@ void setsavewriter(filesaver::writer write)
 
 void getwindowpoz(windowgeometry& w, const std::string& base)
 {
-    int32_t a = getint(base + "_left");
-    if (cfound)
-        w.setleft(heldto(a, -windowlargest, windowlargest));
-    int32_t b = getint(base + "_top");
-    if (cfound)
-        w.settop(heldto(b, -windowlargest, windowlargest));
+    restorewindow(w, base, false);
 }
 
 void putwindowpoz(const windowgeometry& w, const std::string& base)
@@ -177,12 +258,7 @@ void putwindowpoz(const windowgeometry& w, const std::string& base)
 
 void getwindowsize(windowgeometry& w, const std::string& base)
 {
-    int32_t a = getint(base + "_width");
-    if (cfound)
-        w.setwidth(heldto(a, windowsmallest, windowlargest));
-    int32_t b = getint(base + "_height");
-    if (cfound)
-        w.setheight(heldto(b, windowsmallest, windowlargest));
+    restorewindow(w, base, true);
 }
 
 void putwindowsize(const windowgeometry& w, const std::string& base)

@@ -62,7 +62,12 @@ void setsavewriter(filesaver::writer write);
 // Window places and sizes under base + "_left", "_top", "_width", "_height";
 // an absent key leaves that coordinate as it is. A stored place is held to
 // -windowlargest..windowlargest, a stored size to
-// windowsmallest..windowlargest (platform/windowgeometry.h).
+// windowsmallest..windowlargest (platform/windowgeometry.h), and then both
+// to the window's screens: a stored size no larger than they show together,
+// and the window moved onto the nearest when too little of it would show. getwindowsize reads the
+// stored place again with the size, so that a window restored by
+// getwindowpoz and then getwindowsize ends where its stored place and size
+// together belong.
 void getwindowpoz(windowgeometry& w, const std::string& base);
 void putwindowpoz(const windowgeometry& w, const std::string& base);
 void getwindowsize(windowgeometry& w, const std::string& base);

@@ -101,7 +101,7 @@ void tckey::chkp2()
         }
         if (monitoring())
             viewin(receivedhex(length - 2, checksum) + " Rx-" + std::to_string(rxindex));
-        answer(parsep2cmd(incmd), length);
+        answer(&tckey::parsep2cmd, length);
     }
 }
 

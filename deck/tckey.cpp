@@ -197,11 +197,14 @@ std::string tckey::receivedhex(int last, uint8_t checksum)
     return dkutil::array2hex(incmd, last) + dkutil::byte2hex(checksum) + " ";
 }
 
-void tckey::answer(const std::string& reply, int framelength)
+// Past the frame before its handlers run: one that switches protocol empties
+// the ring, and the frame with it.
+void tckey::answer(std::string (tckey::*parse)(framebuffer&), int framelength)
 {
+    outp = static_cast<uint8_t>(outp + framelength);
+    const std::string reply = (this->*parse)(incmd);
     fview = view;
     txoutv(reply);
-    outp = static_cast<uint8_t>(outp + framelength);
 }
 
 void tckey::txoutv(const std::string& reply)
@@ -212,13 +215,17 @@ void tckey::txoutv(const std::string& reply)
 }
 
 // The bytes waiting were cut by the other protocol's rules: read by the new
-// framer they would make up a frame nobody sent.
+// framer they would make up a frame nobody sent. That goes for the bytes
+// still on their way into the ring too, queued by a receive nested in a
+// handler or left of a chunk larger than the ring; bytes queued after the
+// switch are the new protocol's.
 void tckey::setprotocol(int32_t p)
 {
     if (p == protocol)
         return;
     protocol = p;
     outp = inp;
+    backlogdone = backlog.size();
 }
 
 void tckey::setpozrq(bool on)

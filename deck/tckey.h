@@ -87,7 +87,8 @@ public:
     // after the frames before them.
     void newrxdata(const std::string& bytes);
     void txoutv(const std::string& reply);
-    // A switch drops the bytes still waiting, a partial frame among them.
+    // A switch drops the bytes still waiting, a partial frame among them,
+    // and those queued to be stored.
     void setprotocol(int32_t p);
     void setpozrq(bool on);
 
@@ -125,8 +126,9 @@ private:
     std::string receivedhex(int last, uint8_t checksum);
     // Monitor lines are built only when someone shows them.
     bool monitoring() const;
-    // Sends a reply and moves past the frame it answers.
-    void answer(const std::string& reply, int framelength);
+    // Moves past the frame copied into incmd, has `parse` handle it and
+    // sends the reply.
+    void answer(std::string (tckey::*parse)(framebuffer&), int framelength);
 
     // Received bytes on their way into the ring, and how many of them are
     // in; a call made from inside a handler only appends here.

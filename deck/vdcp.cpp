@@ -155,7 +155,7 @@ void tckey::chkvdcp()
             if (static_cast<uint8_t>(sum + checksum) == 0) {
                 if (monitoring())
                     viewin(receivedhex(length - 2, checksum));
-                answer(parsevdcp(incmd), length);
+                answer(&tckey::parsevdcp, length);
                 continue;
             }
         }

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +24,34 @@ namespace {
 // full buffer means the far end has stopped reading; the core thread must not
 // stall on it.
 constexpr std::chrono::milliseconds writewait{5};
+
+// A pseudo-terminal has no line to keep parity on: its driver takes a set
+// with parity and clears the parity bit. What it reads back is what an
+// adapter reads back that dropped parity, so the device itself tells them
+// apart: Linux numbers every pseudo-terminal's device under majors 136 to 143.
+bool pseudoterminal(int fd)
+{
+    struct stat device{};
+    if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode))
+        return false;
+    const unsigned kind = major(device.st_rdev);
+    return kind >= 136 && kind <= 143;
+}
+
+// tcsetattr succeeds when the device took any part of the settings: only
+// reading them back shows an adapter that kept its old speed or byte size,
+// or dropped parity or its oddness.
+bool tookline(int fd, const termios& wanted)
+{
+    termios kept{};
+    if (tcgetattr(fd, &kept) != 0)
+        return false;
+    tcflag_t compared = CSIZE | PARENB | PARODD;
+    if (pseudoterminal(fd))
+        compared &= ~PARENB;
+    return cfgetispeed(&kept) == cfgetispeed(&wanted) && cfgetospeed(&kept) == cfgetospeed(&wanted) &&
+           (kept.c_cflag & compared) == (wanted.c_cflag & compared);
+}
 
 // The deck protocols' line: 38400 baud, 8 data bits, odd parity, 1 stop bit,
 // raw bytes both ways, no flow control of any kind.
@@ -42,13 +72,13 @@ bool applylinesettings(int fd)
     cfsetispeed(&t, B38400);
     cfsetospeed(&t, B38400);
     if (tcsetattr(fd, TCSANOW, &t) == 0)
-        return true;
+        return tookline(fd, t);
     if (errno != EINVAL)
         return false;
     // A device without parity (a pseudo-terminal) may refuse the whole set
     // for that alone; it still has to take everything else.
     t.c_cflag &= ~(PARENB | PARODD);
-    return tcsetattr(fd, TCSANOW, &t) == 0;
+    return tcsetattr(fd, TCSANOW, &t) == 0 && tookline(fd, t);
 }
 
 }  // namespace

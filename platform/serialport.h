@@ -29,8 +29,9 @@ public:
     const std::string& devicename() const { return device_; }
 
     // True when the port is open afterwards. Opening an open port keeps it
-    // open. False with no device chosen, when the device is missing, or when
-    // another program holds it.
+    // open. False with no device chosen, when the device is missing, when
+    // another program holds it, or when it does not keep the deck line's
+    // speed, byte size and parity (a pseudo-terminal has no parity to keep).
     bool open();
     // Closes the port; the device stays chosen.
     void close();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/screens.h"
 
 namespace vidrex {
 
@@ -118,6 +119,15 @@ void window::setwidth(int w)
 void window::setheight(int h)
 {
     applysize(width(), h);
+}
+
+std::vector<screenrect> window::screenareas() const
+{
+    std::vector<screenrect> areas;
+    const int bar = menubarheight();
+    for (const screeninfo& s : screens())
+        areas.push_back({s.available.left, s.available.top, s.available.width, s.available.height - bar});
+    return areas;
 }
 
 // `h` is the control area's height; the bar comes on top of it. Held to the

@@ -72,6 +72,7 @@ public:
     void settop(int y) override;
     void setwidth(int w) override;
     void setheight(int h) override;
+    std::vector<screenrect> screenareas() const override;
 
     std::string title() const;
     void settitle(const std::string& t);

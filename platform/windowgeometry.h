@@ -1,6 +1,10 @@
 #pragma once
 // What the settings store needs of a window: its place and size in screen
-// coordinates. Qt windows implement it; tests use plain values.
+// coordinates, and the screens it may lie on. Qt windows implement it; tests
+// use plain values.
+#include <vector>
+
+#include "platform/screens.h"
 
 namespace vidrex {
 
@@ -22,6 +26,10 @@ public:
     virtual void settop(int y) = 0;
     virtual void setwidth(int w) = 0;
     virtual void setheight(int h) = 0;
+    // The available areas of the screens, as the window's geometry covers
+    // them: a window whose height leaves its menu bar out sees each area
+    // that much shorter. None: nothing bounds the window.
+    virtual std::vector<screenrect> screenareas() const { return {}; }
 };
 
 }  // namespace vidrex

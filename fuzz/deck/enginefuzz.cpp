@@ -8,13 +8,14 @@
 //   - every reply is one whole, well-formed message of its protocol, and the
 //     time of a position reply is a valid timecode of the day in BCD.
 // The protocol the engine starts in is chosen at build time; the input may
-// switch it.
+// switch it, between chunks or from a command's handler.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "common/dkutil.h"
 #include "deck/tckey.h"
@@ -105,15 +106,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     k.view = true;
 
     size_t received = 0, shown = 0, givenup = 0;
-    std::string nested;  // handed in from the next command's handler
+    std::string nested;         // handed in from the next command's handler
+    int32_t nestedswitch = -1;  // made from the next command's handler, after its bytes
+    int32_t replyframer = -1;   // the framer of a frame whose handler switched
 
-    auto feednested = [&] {
-        if (nested.empty())
+    // A switch drops every byte received and not yet framed: those in the
+    // ring and those still on their way into it.
+    auto switchto = [&](int32_t protocol) {
+        if (protocol == k.protocol)
             return;
-        const std::string bytes = std::move(nested);
-        nested.clear();
-        received += bytes.size();
-        k.newrxdata(bytes);
+        k.setprotocol(protocol);
+        givenup = received - shown;
+    };
+    auto feednested = [&] {
+        if (!nested.empty()) {
+            const std::string bytes = std::move(nested);
+            nested.clear();
+            received += bytes.size();
+            k.newrxdata(bytes);
+        }
+        if (nestedswitch >= 0) {
+            if (replyframer < 0)
+                replyframer = k.protocol;
+            switchto(std::exchange(nestedswitch, -1));
+        }
     };
     k.cmdin = [&](int32_t code) {
         k.settally(code);
@@ -136,10 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int n = b & 0x0F;
         return std::string{static_cast<char>(0x70 + n), 0x30} + std::string(n, '\0');
     };
-    // A reply is checked against the framer that sent it, which is the one
-    // chosen when the frame arrived: the input switches only between chunks.
+    // A reply is checked against the framer that cut its frame: the one
+    // chosen now, unless the frame's own handler switched.
     k.txout = [&](const std::string& reply) {
-        if (k.protocol == tckey::sony)
+        const int32_t framer = replyframer >= 0 ? std::exchange(replyframer, -1) : k.protocol;
+        if (framer == tckey::sony)
             checksony(reply);
         else
             checkvdcp(reply);
@@ -181,11 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             k.pozrqf = in.ConsumeBool();
             break;
         case 7: {
-            // A switch drops the bytes the old framer had not read.
             const int32_t protocol = in.ConsumeIntegralInRange<int32_t>(0, 2);
-            if (protocol != k.protocol)
-                givenup += k.pending();
-            k.setprotocol(protocol);
+            if (in.ConsumeBool())
+                nestedswitch = protocol;
+            else
+                switchto(protocol);
             break;
         }
         }

@@ -236,6 +236,58 @@ TEST_F(MainWindow, ItsPlaceAndSizeAreKeptAndThePlayerFillsIt)
               QRect(300, 200, 800, 450));
 }
 
+// A stored place and size, edited by hand or left from screens no longer
+// there, are held to the screens' available areas: the window is no larger
+// than they show together and shows on one of them, moved wholly onto the
+// nearest when too little of it would. One that shows stays as stored. The
+// main screen has a panel along its top; a second screen stands to its
+// right.
+TEST_F(MainWindow, ARestoredPlaceAndSizeAreHeldToTheScreens)
+{
+    start();
+    const int bar = mainwin()->menubarheight();
+    ASSERT_GT(bar, 0);
+    app.reset();
+    const std::vector<screeninfo> one{{{0, 0, 1920, 1080}, {0, 30, 1920, 1050}}};
+    std::vector<screeninfo> two = one;
+    two.push_back({{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}});
+    struct row {
+        const char* name;
+        std::vector<screeninfo> screens;
+        screenrect stored;
+        QRect held;  // left, top, width and height of the control area
+    };
+    const row rows[] = {
+        {"far too large, far to the left", one, {-99999, 0, 100000, 2147483647}, QRect(0, 30, 1920, 1050 - bar)},
+        {"beyond the right and bottom", one, {99999, 99999, 800, 450}, QRect(1120, 1080 - bar - 450, 800, 450)},
+        {"beyond the left and top", one, {-5000, -5000, 800, 450}, QRect(0, 30, 800, 450)},
+        {"on the screen", one, {300, 200, 800, 450}, QRect(300, 200, 800, 450)},
+        {"over the top left corner, enough of it showing", one, {-700, -300, 800, 450}, QRect(-700, -300, 800, 450)},
+        {"a sliver past the right edge", one, {1900, 100, 800, 450}, QRect(1120, 100, 800, 450)},
+        {"behind the panel", one, {100, -440, 800, 450}, QRect(100, 30, 800, 450)},
+        {"the whole available area", one, {0, 30, 1920, 1050 - bar}, QRect(0, 30, 1920, 1050 - bar)},
+        {"on the second screen", two, {2000, 100, 1000, 800}, QRect(2000, 100, 1000, 800)},
+        {"across both screens", two, {1500, 100, 1000, 600}, QRect(1500, 100, 1000, 600)},
+        {"larger than both screens", two, {100, 50, 100000, 100000}, QRect(100, 50, 3200, 1080 - bar)},
+        {"beyond the second screen", two, {5000, 100, 800, 450}, QRect(2400, 100, 800, 450)},
+        {"on a screen no longer there, left of the main one", two, {-2000, 100, 800, 450}, QRect(0, 100, 800, 450)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fakescreens shown(r.screens);
+        config::putconfig("main_left", r.stored.left);
+        config::putconfig("main_top", r.stored.top);
+        config::putconfig("main_width", r.stored.width);
+        config::putconfig("main_height", r.stored.height);
+        config::waitsaved();
+        start();
+        auto w = mainwin();
+        EXPECT_EQ(QRect(w->left(), w->top(), w->width(), w->height()), r.held);
+        EXPECT_EQ(w->screen->geometry(), QRect(0, 0, r.held.width(), r.held.height())) << "the player fills it";
+        app.reset();
+    }
+}
+
 // Each poll of the main loop, from the timer or from a controller's position
 // request, takes the cue strip's countdown one step: 2 refreshes mark11,
 // 1 mark12, 0 none. A movie of fifty cues at frames 10, 20, ... is paged on

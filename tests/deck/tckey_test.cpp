@@ -102,7 +102,11 @@ TEST(Ring, WithoutAFramerTheNewestBytesWait)
 // Part of a frame of one protocol, then a switch, then a whole frame of the
 // other: only the whole frame is read, as if the part had never come. The
 // parts are chosen so that the new framer would otherwise take them for the
-// start of a frame, swallowing or spoiling the one that follows.
+// start of a frame, swallowing or spoiling the one that follows. In the
+// nested rows the part is a whole command whose handler receives more bytes
+// (a receive nested in it only queues them) and then switches: the queued
+// bytes came before the switch and go with the rest, while the command is
+// still answered as it was framed.
 TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
 {
     struct row {
@@ -112,6 +116,7 @@ TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
         int32_t to;
         const char* frame;
         std::vector<std::string> trace;
+        const char* nested = nullptr;
     };
     const row rows[] = {
         {"VDCP POSITION REQUEST cut short, then Sony DEVICE TYPE", tckey::vdcp, "02 02 10 01 00 02 03 30 06 01",
@@ -121,6 +126,10 @@ TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
          {"cmdin 3", "txout 04"}},
         {"bytes kept without a framer, then Sony PLAY", 2, "20 01", tckey::sony, "21 20 01 21",
          {"cmdin 3", "txout 10 01 11"}},
+        {"Sony PLAY receiving a VDCP STX and count, then VDCP PLAY", tckey::sony, "20 01 21", tckey::vdcp,
+         "02 02 10 01 EF", {"cmdin 3", "txout 10 01 11", "cmdin 3", "txout 04"}, "02 02 10"},
+        {"VDCP PLAY receiving Sony CUE UP cut short, then Sony PLAY", tckey::vdcp, "02 02 10 01 EF", tckey::sony,
+         "20 01 21", {"cmdin 3", "txout 04", "cmdin 3", "txout 10 01 11"}, "24 31 00"},
     };
     rateguard rate;
     dkutil::tcstd = 1;
@@ -131,8 +140,19 @@ TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
         k.setframes(1234);
         k.settally(cmd::play);
         fakeowner owner(k);
+        bool switched = false;
+        if (r.nested) {
+            owner.oncmdin = [&](int32_t) {
+                if (switched)
+                    return;
+                switched = true;
+                owner.feed(r.nested);
+                k.setprotocol(r.to);
+            };
+        }
         owner.feed(r.part);
-        ASSERT_TRUE(owner.trace.empty());
+        if (!r.nested)
+            ASSERT_TRUE(owner.trace.empty());
         const std::string caption = k.caption;
         const auto status = k.statusarray;
 

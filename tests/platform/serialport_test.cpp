@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,8 +26,15 @@
 // nothing scripted every call reaches the driver.
 std::deque<int> settinganswers;
 
-// Stands in for the C library's tcsetattr in this test program, so that a
-// test can play a device that refuses settings a pseudo-terminal would take.
+// A serial adapter played over a pseudo-terminal: while set, the device
+// reads as a USB serial adapter, and reading the settings back answers the
+// last set it took, changed by what this function says the adapter kept.
+std::function<void(termios&)> adapterkeeps;
+termios adaptersettings{};
+
+// Stand in for the C library's tcsetattr, tcgetattr and fstat in this test
+// program, so that a test can play a device that refuses or changes
+// settings a pseudo-terminal would take.
 extern "C" int tcsetattr(int fd, int when, const termios* settings) noexcept
 {
     using driver = int (*)(int, int, const termios*);
@@ -34,10 +44,35 @@ extern "C" int tcsetattr(int fd, int when, const termios* settings) noexcept
         answer = settinganswers.front();
         settinganswers.pop_front();
     }
-    if (answer == 0)
+    if (answer == 0) {
+        adaptersettings = *settings;
         return real(fd, when, settings);
+    }
     errno = answer;
     return -1;
+}
+
+extern "C" int tcgetattr(int fd, termios* settings) noexcept
+{
+    using driver = int (*)(int, termios*);
+    static const auto real = reinterpret_cast<driver>(dlsym(RTLD_NEXT, "tcgetattr"));
+    const int answer = real(fd, settings);
+    if (answer == 0 && adapterkeeps) {
+        *settings = adaptersettings;
+        adapterkeeps(*settings);
+    }
+    return answer;
+}
+
+extern "C" int fstat(int fd, struct stat* status) noexcept
+{
+    using driver = int (*)(int, struct stat*);
+    static const auto real = reinterpret_cast<driver>(dlsym(RTLD_NEXT, "fstat"));
+    const int answer = real(fd, status);
+    constexpr unsigned usbserial = 188;  // ttyUSB devices
+    if (answer == 0 && adapterkeeps && S_ISCHR(status->st_mode))
+        status->st_rdev = makedev(usbserial, minor(status->st_rdev));
+    return answer;
 }
 
 namespace vidrex {
@@ -335,20 +370,44 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
 
 // The deck line is tried with odd parity first and, when the device refuses
 // that set as invalid, once more without parity. Whatever the device refuses
-// at the end, the port does not open, and the device stays free for others.
+// at the end, or does not keep of what it took (read back, the speed both
+// ways, 8 bits and odd parity), the port does not open, and the device stays
+// free for others. A pseudo-terminal's driver drops parity and keeps the
+// rest; an adapter that reads back the same has dropped parity the line
+// needs.
 TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
 {
+    using kept = std::function<void(termios&)>;
+    const kept everything = [](termios&) {};
+    const kept oldspeed = [](termios& t) {
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+    };
+    const kept oldinputspeed = [](termios& t) { cfsetispeed(&t, B9600); };
+    const kept noparity = [](termios& t) { t.c_cflag &= ~PARENB; };
+    const kept evenparity = [](termios& t) { t.c_cflag &= ~PARODD; };
+    const kept sevenbits = [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; };
     struct row {
         const char* name;
         std::deque<int> answers;  // to the set with parity, then to the set without
+        kept adapter;             // none: the pseudo-terminal as its driver is
         bool opens;
     };
     const row rows[] = {
-        {"takes them", {0}, true},
-        {"refuses parity alone", {EINVAL, 0}, true},
-        {"refuses them outright", {EIO}, false},
-        {"refuses parity, then the rest too", {EINVAL, EIO}, false},
-        {"refuses both sets as invalid", {EINVAL, EINVAL}, false},
+        {"takes them", {0}, nullptr, true},
+        {"refuses parity alone", {EINVAL, 0}, nullptr, true},
+        {"refuses them outright", {EIO}, nullptr, false},
+        {"refuses parity, then the rest too", {EINVAL, EIO}, nullptr, false},
+        {"refuses both sets as invalid", {EINVAL, EINVAL}, nullptr, false},
+        {"an adapter keeps them", {0}, everything, true},
+        {"an adapter refuses parity alone", {EINVAL, 0}, everything, true},
+        {"an adapter keeps its old speed", {0}, oldspeed, false},
+        {"an adapter keeps its old input speed", {0}, oldinputspeed, false},
+        {"an adapter drops parity", {0}, noparity, false},
+        {"an adapter makes parity even", {0}, evenparity, false},
+        {"an adapter keeps 7 bits", {0}, sevenbits, false},
+        {"an adapter refuses parity, then keeps its old speed", {EINVAL, 0}, oldspeed, false},
+        {"an adapter refuses parity, then keeps 7 bits", {EINVAL, 0}, sevenbits, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -356,9 +415,11 @@ TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
         devices = {line.device()};
         ASSERT_TRUE(port.setdevice(0));
         settinganswers = r.answers;
+        adapterkeeps = r.adapter;
         EXPECT_EQ(port.open(), r.opens);
         EXPECT_TRUE(settinganswers.empty()) << "each scripted answer was asked for";
         settinganswers.clear();
+        adapterkeeps = nullptr;
         EXPECT_EQ(port.isopen(), r.opens);
         port.close();
 

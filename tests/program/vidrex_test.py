@@ -3,7 +3,7 @@ X server, driven from outside as a person at the keyboard drives it: the
 windows put in place, File > open through the dialog opens a clip and its
 picture appears, Quit ends the program with exit code 0; at the next start
 the windows stand where they were put and the recent-file list reopens the
-clip."""
+clip; a stored size beyond the screen is held to it."""
 
 import os
 import subprocess
@@ -93,6 +93,29 @@ class Vidrex(unittest.TestCase):
             self.assertEqual(x.geometry(vidrex.transport)[:2], TRANSPORT_PLACE)
             vidrex.open_first_recent_file(self.clip)
             self.wait_picture(x, vidrex.main)
+            vidrex.quit(self)
+
+    def test_a_stored_size_beyond_the_screen_is_held_to_it(self):
+        """A main window stored far larger than the screen and far to its
+        left, as a hand-edited settings file has it, comes up within the
+        screen's work area, and the File menu opens a recent file from the
+        keyboard."""
+        work_area = (0, 40, 1920, 1040)
+        with XSession(name='vidrex-held', workarea=work_area) as x:
+            vidrex = rig.Vidrex(x, self.program)
+            vidrex.open_through_dialog(self.clip)
+            vidrex.quit(self)
+            settings = rig.read_settings(self.program)
+            settings.update(main_width=100000, main_height=2147483647, main_left=-99999)
+            rig.write_settings(self.program, settings)
+
+            vidrex = rig.Vidrex(x, self.program)
+            left, top, width, height = x.geometry(vidrex.main)
+            area_left, area_top, area_width, area_height = work_area
+            self.assertTrue(area_left <= left and left + width <= area_left + area_width and
+                            area_top <= top and top + height <= area_top + area_height,
+                            f'main window at {(left, top, width, height)}')
+            vidrex.open_first_recent_file(self.clip)
             vidrex.quit(self)
 
 
