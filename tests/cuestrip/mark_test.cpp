@@ -399,8 +399,9 @@ TEST(MarkBeforeItsRefresh, ClicksActOnTheSlotOfTheMarksPlace)
                 rig.shell.player_.current = 7;
                 if (typed) {
                     const std::string proposed = typetime(m, "00:00:01:00", Qt::Key_Return);
-                    if (cue != -1)
+                    if (cue != -1) {
                         EXPECT_EQ(proposed, dkutil::frmo2str(cue)) << "the slot's time proposed";
+                    }
                     cues[static_cast<size_t>(slot)] = 25;
                 } else {
                     EXPECT_EQ(m.kmark.caption, cue == -1 ? "Mark" : "Locate");

@@ -151,8 +151,9 @@ TEST(Ring, ASwitchOfProtocolDropsTheFrameUnderWay)
             };
         }
         owner.feed(r.part);
-        if (!r.nested)
+        if (!r.nested) {
             ASSERT_TRUE(owner.trace.empty());
+        }
         const std::string caption = k.caption;
         const auto status = k.statusarray;
 
