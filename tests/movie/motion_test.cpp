@@ -3,7 +3,6 @@
 // moving picture changes no faster than the screen.
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <atomic>
 #include <mutex>
@@ -133,14 +132,7 @@ TEST(Motion, FallingBehindShowsFewerPicturesNeverAWrongOne)
                                 {"-c:v", "libx264", "-g", "50", "-bf", "0", "-pix_fmt", "yuv420p"}};
     const std::string path = theclips().path(heavy);
     ASSERT_FALSE(path.empty());
-    // The movie's threads, and the codec's they start, share one core.
-    cpu_set_t all, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    auto m = openmovienow(path).opened;
-    sched_setaffinity(0, sizeof all, &all);
+    auto m = openononecore(path);
     ASSERT_TRUE(m);
     std::vector<std::pair<int64_t, int>> pictures;  // frame labelled, frame pictured
     movie* raw = m.get();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -80,6 +82,22 @@ inline int brightnessofshownpicture(const movie& m)
     for (int x = 0; x < image.width(); x += 4)
         brightest = std::max(brightest, qGray(image.pixel(x, image.height() * 3 / 4)));
     return brightest;
+}
+
+// Opens the movie with its threads, and the codec's they start, sharing
+// the core this thread runs on; null when it does not open.
+inline std::shared_ptr<movie> openononecore(const std::string& path)
+{
+    cpu_set_t all, one;
+    if (sched_getaffinity(0, sizeof all, &all) != 0)
+        return nullptr;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return nullptr;
+    auto m = openmovienow(path).opened;
+    sched_setaffinity(0, sizeof all, &all);
+    return m;
 }
 
 // Waits until the movie offers the picture of `frame`, and answers whether

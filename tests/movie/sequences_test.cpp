@@ -7,8 +7,6 @@
 // on every core.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <random>
 #include <sstream>
 #include <vector>
@@ -255,16 +253,7 @@ TEST_P(Sequences, EveryPicturePublishedAndEveryStillIsTheFrameItIsShownAs)
     const testclips::clip c = sequenceclips()[GetParam().clip];
     const std::string path = theclips().path(c);
     ASSERT_FALSE(path.empty()) << c.name;
-    cpu_set_t all, one;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    if (GetParam().onecore) {
-        // The movie's threads, and the codec's they start, share one core.
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    }
-    auto m = openmovienow(path).opened;
-    sched_setaffinity(0, sizeof all, &all);
+    auto m = GetParam().onecore ? openononecore(path) : openmovienow(path).opened;
     ASSERT_TRUE(m);
     deck d(m);
     ASSERT_EQ(d.frames(), c.frames);
