@@ -3,7 +3,6 @@
 // moving picture changes no faster than the screen.
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <mutex>
 #include <set>
