@@ -196,29 +196,34 @@ void windtotheend(deck& d, std::mt19937& rng)
     d.still();
 }
 
-// Cues, steps, rates from 0.01 to 64 times either way, and stops, at random.
+// Cues, steps, rates from 0.01 to 64 times either way, and stops, at
+// random; every still picture checked.
 void deckwork(deck& d, std::mt19937& rng)
 {
     const double speeds[] = {0.01, 0.1, 0.5, 1, 2, 10, 32, 64};
-    for (int i = 0; i < 8; ++i) {
+    bool moving = false;
+    for (int i = 0; i < 10; ++i) {
         switch (between(rng, 0, 3)) {
         case 0:
             d.cue(between(rng, 0, d.frames() - 1));
             break;
         case 1:
             d.stop();
+            moving = false;
             d.cue(d.at() + (between(rng, 0, 1) ? 1 : -1));
             break;
         case 2:
             d.run(times(speeds[between(rng, 0, 7)]) * (between(rng, 0, 1) ? 1 : -1), between(rng, 20, 300));
-            break;
+            moving = true;
+            continue;
         default:
             d.stop();
+            moving = false;
             break;
         }
+        if (!moving)
+            d.still();
     }
-    d.stop();
-    d.still();
 }
 
 struct sequencecase {
