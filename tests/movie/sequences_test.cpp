@@ -7,10 +7,13 @@
 // on every core.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "movie/movielayout.h"
+#include "movie/videodecoder.h"
 #include "tests/movie/moviesupport.h"
 #include "tests/support/eventloop.h"
 
@@ -224,6 +227,76 @@ void deckwork(deck& d, std::mt19937& rng)
         if (!moving)
             d.still();
     }
+}
+
+// The number a decoded picture of a numbered clip carries.
+int numberof(const AVFrame* f)
+{
+    QImage luma(f->width, f->height, QImage::Format_Grayscale8);
+    for (int y = 0; y < f->height; ++y)
+        std::memcpy(luma.scanLine(y), f->data[0] + ptrdiff_t(y) * f->linesize[0], size_t(f->width));
+    return testclips::framenumber(luma);
+}
+
+// What one pass sets in the decoder (its end, its sparing, the frames a
+// cue marks to leave out) ends with that pass: a pass that goes on without
+// a seek, which the decoder allows only when it can meet nothing an earlier
+// pass left out, gets every frame, each the picture of its number; one that
+// seeks lands on exact pictures.
+TEST(Decoder, APassGetsEveryFrameWhateverThePassBeforeSet)
+{
+    struct earlierpass {
+        const char* what;
+        int64_t landing;            // where its seek went
+        videodecoder::sparing mode; // its sparing
+        int64_t sparebefore;        // the frame before which a cue left pictures out, or -1
+        int64_t end;                // the end set for it, or -1
+        int pictures;               // pictures it took before the next pass overtook it
+    };
+    using sparing = videodecoder::sparing;
+    const earlierpass passes[] = {
+        {"a reverse pass's end", 60, sparing::none, -1, 66, 2},
+        {"a reverse pass's end, reached", 60, sparing::none, -1, 63, 20},
+        {"a cue's skipping, just begun", 50, sparing::none, 90, -1, 1},
+        {"a cue's skipping, under way", 50, sparing::none, 90, -1, 6},
+        {"a cue's skipping, nearly done", 50, sparing::none, 90, -1, 30},
+        {"key pictures alone", 50, sparing::nonkey, -1, -1, 2},
+        {"reference pictures alone", 50, sparing::nonreference, -1, -1, 4},
+    };
+    const testclips::clip c = sequenceclips()[1];
+    const std::string path = theclips().path(c);
+    ASSERT_FALSE(path.empty());
+    const std::atomic<bool> stop{false};
+    for (const earlierpass& p : passes)
+        for (bool seeks : {false, true}) {
+            SCOPED_TRACE(std::string(p.what) + (seeks ? ", then a seek" : ", then decoding on"));
+            ff::format file = ff::openfile(path, stop);
+            ASSERT_TRUE(file);
+            auto layout = std::make_shared<const movielayout>(*readlayout(file.get(), path));
+            auto d = videodecoder::open(layout, std::move(file), stop, 0, true);
+            ASSERT_TRUE(d);
+            ASSERT_TRUE(d->seek(p.landing));
+            d->leaveout(p.mode, p.sparebefore);
+            d->endafter(p.end);
+            ff::frame picture;
+            int64_t k = -1;
+            for (int i = 0; i < p.pictures && d->next(picture, k); ++i) {
+            }
+            // The next pass, as the movie's decoder thread begins one.
+            const int64_t want = 100;
+            if (seeks || d->meetsleftout(sparing::none) || d->position() < 0) {
+                ASSERT_TRUE(d->seek(want - 5));
+            }
+            d->leaveout(sparing::none);
+            d->endafter(-1);
+            int64_t expected = d->position();
+            while (expected <= want) {
+                ASSERT_TRUE(d->next(picture, k)) << "frame " << expected << " never came";
+                ASSERT_EQ(k, expected) << "a frame left out";
+                ASSERT_EQ(numberof(picture.get()), k);
+                ++expected;
+            }
+        }
 }
 
 struct sequencecase {
