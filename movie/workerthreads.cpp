@@ -52,17 +52,27 @@ void waitatexit()
 
 }  // namespace
 
-// The allocator's own threshold for mapping a block: left to itself, it
-// raises the threshold to the size of each mapped block freed, so that
-// after the first picture of a movie is freed, pictures come from the
-// threads' heaps instead, and the part of a heap freed last stays with it
-// however often the heaps are trimmed.
-constexpr int mappedfrom = 128 << 10;
+// A block below this size comes from the threads' heaps and goes back to
+// them when freed, to be taken again at once: the largest compressed
+// picture read for each frame is below it, and a mapped block of that
+// size, faulted in page by page for every frame, cost 2 to 3 ms against
+// 0.1. Decoded pictures above it are mapped and given back when freed,
+// whichever thread frees them, however long after their crew has ended.
+constexpr int mappedfrom = 4 << 20;
+// What a heap keeps free at its top before it is trimmed when a block is
+// freed: twice a block that stays on the heaps, as the allocator's own
+// rule has it, so that freeing one block and taking the next does not trim
+// and fault in the same pages again; and no more, because trimming all the
+// heaps when a crew ends returns everything but their tops.
+constexpr int keptattop = 2 * mappedfrom;
 
-crew::crew()
+void setallocator()
 {
-    static std::once_flag fixed;
-    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, mappedfrom); });
+    // Either setting also ends the allocator's own raising of both
+    // thresholds after each mapped block freed, which would put the large
+    // pictures on the heaps too.
+    mallopt(M_MMAP_THRESHOLD, mappedfrom);
+    mallopt(M_TRIM_THRESHOLD, keptattop);
 }
 
 crew::~crew()

@@ -53,6 +53,7 @@
 #include "bench/support/figures.h"
 #include "bench/support/busycores.h"
 #include "movie/movie.h"
+#include "movie/workerthreads.h"
 #include "tests/movie/testclips.h"
 
 namespace vidrex {
@@ -417,6 +418,7 @@ int main(int argc, char** argv)
     using namespace vidrex;
     QCoreApplication app(argc, argv);
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // sound runs in real time without a sound card
+    workerthreads::setallocator();  // as the program sets it where it loads the movie engine
 
     const std::filesystem::path clips = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "clips";
     std::filesystem::create_directories(clips);

@@ -147,7 +147,9 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
     const blocks cases[] = {
         {"small, one after them kept", 64 << 10, 513, 0, 0, true},
         {"large, after a 4K picture, freed once the crew has ended", 8 << 20, 3, 16 << 20, 3, false},
+        {"compressed pictures' size, all freed", 2 << 20, 16, 0, 0, false},
     };
+    workerthreads::setallocator();
     constexpr long enough = 16L << 20;
     for (const blocks& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +191,49 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
         EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
             << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
         std::free(kept);
+    }
+}
+
+// Whether glibc's allocator mapped the block `p` for it alone: the chunk's
+// size word, just before the block, says so in its second bit.
+bool mappedofitsown(void* p)
+{
+    return (static_cast<const size_t*>(p)[-1] & 2) != 0;
+}
+
+// Once the engine has set the allocator, a block of a compressed picture's
+// size, read and freed for every frame, is taken again from a thread's heap
+// instead of being mapped and faulted in anew each time; a decoded picture
+// is mapped memory of its own, which goes back to the system whenever and
+// by whichever thread it is freed.
+TEST(Workers, OnlyDecodedPicturesAreBlocksMappedOfTheirOwn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator maps blocks its own way";
+#endif
+    workerthreads::setallocator();
+    const struct {
+        const char* name;
+        size_t size;
+        bool mapped;
+    } cases[] = {
+        {"a 1080p ProRes picture", 325 << 10, false},
+        {"a 4K keyframe", 2 << 20, false},
+        {"a decoded 1080p picture", 1920 * 1080 * 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> mapped{false}, done{false};
+        workerthreads::start(
+            [&] {
+                void* p = std::memset(std::malloc(c.size), 1, c.size);
+                mapped = mappedofitsown(p);
+                std::free(p);
+                done = true;
+            },
+            std::make_shared<workerthreads::crew>());
+        ASSERT_TRUE(waitfor([&] { return done.load(); }));
+        EXPECT_EQ(mapped, c.mapped);
     }
 }
 
