@@ -53,17 +53,20 @@ void waitatexit()
 }  // namespace
 
 // A block below this size comes from the threads' heaps and goes back to
-// them when freed, to be taken again at once: the largest compressed
-// picture read for each frame is below it, and a mapped block of that
-// size, faulted in page by page for every frame, cost 2 to 3 ms against
-// 0.1. Decoded pictures above it are mapped and given back when freed,
-// whichever thread frees them, however long after their crew has ended.
-constexpr int mappedfrom = 4 << 20;
+// them when freed, to be taken again at once: a 1080p ProRes or DNxHR
+// picture read for each frame (0.3 to 0.9 MB) is below it, and mapped
+// afresh for each frame, faulted in page by page, a ProRes one cost 2 to
+// 3 ms against 0.1. Decoded pictures are above it: mapped, and given back
+// when freed, whichever thread frees them, however long after their crew
+// has ended.
+constexpr int mappedfrom = 2 << 20;
 // What a heap keeps free at its top before it is trimmed when a block is
 // freed: twice a block that stays on the heaps, as the allocator's own
 // rule has it, so that freeing one block and taking the next does not trim
 // and fault in the same pages again; and no more, because trimming all the
-// heaps when a crew ends returns everything but their tops.
+// heaps when a crew ends returns everything but their tops (with twice as
+// much kept, 200 opens and closes of a 1080p movie left 27 to 47 MB more
+// behind instead of 6 to 11).
 constexpr int keptattop = 2 * mappedfrom;
 
 void setallocator()
