@@ -25,9 +25,10 @@
 // as the program sets it where it loads the movie engine; with
 // --allocator-as-is it is left as the system has it, to measure what that
 // setting costs or saves. A section's name as the argument runs that
-// section alone. Ends with its figures one per line as "name: value".
+// section alone, and --clip (repeated) the cues of the clips named alone.
+// Ends with its figures one per line as "name: value".
 //
-//   movie_bench [cue|playback|steps] [--allocator-as-is]
+//   movie_bench [cue|playback|steps] [--allocator-as-is] [--clip TAG]...
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
@@ -501,6 +502,15 @@ int main(int argc, char** argv)
         return barecuesalone(argv[2], std::string(argv[3]) == "1");
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::set<std::string> clips;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--clip" && it + 1 != args.end()) {
+            clips.insert(it[1]);
+            it = args.erase(it, it + 2);
+        } else {
+            ++it;
+        }
+    }
     const auto asisarg = std::find(args.begin(), args.end(), "--allocator-as-is");
     const bool asis = asisarg != args.end();
     if (asis)
@@ -551,6 +561,8 @@ int main(int argc, char** argv)
         runon(cores);
         if (section("cue")) {
             for (const benchclip* c : all) {
+                if (!clips.empty() && !clips.count(c->tag))
+                    continue;
                 std::fprintf(stderr, "cue time%s: %s\n", cores.suffix.c_str(), c->tag.c_str());
                 cue(*c, paths[c->tag], cores.suffix, cachepeak);
             }
