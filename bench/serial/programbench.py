@@ -27,6 +27,7 @@ there are several."""
 import argparse
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -168,7 +169,11 @@ def main():
         for round in range(args.rounds):
             for name, engine, environment in builds:
                 with tempfile.TemporaryDirectory(prefix='vidrex-bench-') as work:
-                    program = rig.place_program(work, PROGRAM, engine)
+                    # Under the name the program loads its engine by.
+                    named = os.path.join(work, 'engine', os.path.basename(ENGINE))
+                    os.mkdir(os.path.dirname(named))
+                    shutil.copy2(engine, named)
+                    program = rig.place_program(work, PROGRAM, named)
                     # The main window as wide as the screen, the movie's
                     # height below its bar; the adapter is the deck line.
                     rig.write_settings(program, {'port02name': adapter.link, 'main_left': 0, 'main_top': 0,
