@@ -1,6 +1,8 @@
 #include "movie/workerthreads.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +84,17 @@ crew::~crew()
 {
     // Runs on the last of the crew to end, after what it held is gone.
     malloc_trim(0);
+}
+
+void yieldtomainthread()
+{
+    // A batch thread that wakes never preempts the thread running on its
+    // core: on a busy machine the main thread finishes answering the
+    // serial line before a worker it woke, or a codec thread another woke,
+    // takes the core. Its share of the processor stays a normal thread's.
+    // Linux keeps the policy per thread, and new threads inherit it.
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
 void start(std::function<void()> work, std::shared_ptr<crew> team)

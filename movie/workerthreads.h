@@ -32,6 +32,12 @@ void start(std::function<void()> work, std::shared_ptr<crew> team = nullptr);
 
 void atexit(std::function<void()> cleanup);
 
+// Called first on each of a movie's workers that decode or scale pictures:
+// they, and the codec threads FFmpeg starts from them, run as batch
+// threads, so that a deck's answer on the main thread never waits for
+// them. The sound worker stays as it is: its device must never run dry.
+void yieldtomainthread();
+
 // Sets the process's allocator for the movies: the blocks read and freed
 // for each frame are kept for the next, decoded pictures are mapped memory
 // of their own, and a heap keeps little at its top. Process-wide: called

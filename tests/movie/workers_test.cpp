@@ -34,14 +34,13 @@ std::set<pid_t> threadsnow()
     return ids;
 }
 
-// Every thread a movie starts, and every codec thread FFmpeg starts from
-// them, runs under the policy and at the weight the main thread has: a
-// codec's threads wake each other for every picture, and under a policy
-// where a thread woken waits for the running one's turn to end, a cue
-// takes half as long again on a busy machine.
-TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
+// Every thread a movie starts to read, decode or scale pictures, and every
+// codec thread FFmpeg starts from them, runs as a batch thread at the main
+// thread's weight: one woken never preempts the main thread, so that on a
+// busy machine a deck's answer does not wait for a worker's turn, while
+// the workers keep a normal share of the processor for their cues.
+TEST(Workers, EveryThreadOfAMovieMakingPicturesRunsAsABatchThread)
 {
-    const int mainpolicy = sched_getscheduler(0);
     const int mainnice = getpriority(PRIO_PROCESS, 0);
     const std::string path = theclips().path(h264());
     const std::set<pid_t> before = threadsnow();
@@ -61,7 +60,7 @@ TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
         const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
         if (policy < 0 || errno != 0)
             continue;  // it ended meanwhile
-        EXPECT_EQ(policy, mainpolicy) << "thread " << id;
+        EXPECT_EQ(policy, SCHED_BATCH) << "thread " << id;
         EXPECT_EQ(nice, mainnice) << "thread " << id;
         ++checked;
     }
