@@ -23,6 +23,16 @@ private:
     std::shared_ptr<pictureasker> asker_;  // the queue's weak references expire with it
 };
 
+// A worker's work, run after the worker yields to the main thread.
+template <typename F>
+std::function<void()> yielding(F work)
+{
+    return [work = std::move(work)]() mutable {
+        workerthreads::yieldtomainthread();
+        work();
+    };
+}
+
 }  // namespace
 
 ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening, size_t cachebudget)
@@ -34,10 +44,11 @@ ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening,
         auto team = std::make_shared<workerthreads::crew>();
         if (layout_->videostream >= 0) {
             auto handed = std::make_shared<openingwork>(std::move(opening));
-            workerthreads::start([core = core_, handed] { decodeloop(core, std::move(*handed)); }, team);
-            workerthreads::start([core = core_] { presentloop(core); }, team);
+            workerthreads::start(yielding([core = core_, handed] { decodeloop(core, std::move(*handed)); }), team);
+            workerthreads::start(yielding([core = core_] { presentloop(core); }), team);
         }
-        workerthreads::start([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); }, team);
+        workerthreads::start(
+            yielding([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); }), team);
         if (layout_->audiostream >= 0)
             workerthreads::start([core = core_] { soundloop(core); }, team);
     } catch (...) {
@@ -221,6 +232,7 @@ public:
           listener_(state_->wake, [this] { answer(); })
     {
         std::thread([path, state = state_] {
+            workerthreads::yieldtomainthread();
             openedfile result = readmovie(path, state->abandoned);
             if (state->abandoned)
                 return;  // what was read is freed here, on this thread

@@ -1,6 +1,8 @@
 #include "movie/workerthreads.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -52,23 +54,47 @@ void waitatexit()
 
 }  // namespace
 
-// The allocator's own threshold for mapping a block: left to itself, it
-// raises the threshold to the size of each mapped block freed, so that
-// after the first picture of a movie is freed, pictures come from the
-// threads' heaps instead, and the part of a heap freed last stays with it
-// however often the heaps are trimmed.
-constexpr int mappedfrom = 128 << 10;
+// A block below this size comes from the threads' heaps and goes back to
+// them when freed, to be taken again at once: a 1080p ProRes or DNxHR
+// picture read for each frame (0.3 to 0.9 MB) is below it, and mapped
+// afresh for each frame, faulted in page by page, a ProRes one cost 2 to
+// 3 ms against 0.1. Decoded pictures are above it: mapped, and given back
+// when freed, whichever thread frees them, however long after their crew
+// has ended.
+constexpr int mappedfrom = 2 << 20;
+// What a heap keeps free at its top before it is trimmed when a block is
+// freed: twice a block that stays on the heaps, as the allocator's own
+// rule has it, so that freeing one block and taking the next does not trim
+// and fault in the same pages again; and no more, because trimming all the
+// heaps when a crew ends returns everything but their tops (with twice as
+// much kept, 200 opens and closes of a 1080p movie left 27 to 47 MB more
+// behind instead of 6 to 11).
+constexpr int keptattop = 2 * mappedfrom;
 
-crew::crew()
+void setallocator()
 {
-    static std::once_flag fixed;
-    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, mappedfrom); });
+    // Either setting also ends the allocator's own raising of both
+    // thresholds after each mapped block freed, which would put the large
+    // pictures on the heaps too.
+    mallopt(M_MMAP_THRESHOLD, mappedfrom);
+    mallopt(M_TRIM_THRESHOLD, keptattop);
 }
 
 crew::~crew()
 {
     // Runs on the last of the crew to end, after what it held is gone.
     malloc_trim(0);
+}
+
+void yieldtomainthread()
+{
+    // A batch thread that wakes never preempts the thread running on its
+    // core: on a busy machine the main thread finishes answering the
+    // serial line before a worker it woke, or a codec thread another woke,
+    // takes the core. Its share of the processor stays a normal thread's.
+    // Linux keeps the policy per thread, and new threads inherit it.
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
 void start(std::function<void()> work, std::shared_ptr<crew> team)

@@ -15,12 +15,11 @@ namespace vidrex::workerthreads {
 // The threads that work for one owner, such as a movie. The allocator keeps
 // what a thread frees for that thread to use again, and a movie's threads
 // free their pictures as they end: once the last of a crew has ended, the
-// memory kept so is given back to the system. The first crew also keeps
-// every large block of the process in memory mapped for it alone, given
-// back as soon as it is freed.
+// memory kept so is given back to the system, all but a few megabytes at
+// the top of each thread's heap (see setallocator()).
 class crew {
 public:
-    crew();
+    crew() = default;
     ~crew();
     crew(const crew&) = delete;
     crew& operator=(const crew&) = delete;
@@ -32,5 +31,17 @@ public:
 void start(std::function<void()> work, std::shared_ptr<crew> team = nullptr);
 
 void atexit(std::function<void()> cleanup);
+
+// Called first on each of a movie's workers that decode or scale pictures:
+// they, and the codec threads FFmpeg starts from them, run as batch
+// threads, so that a deck's answer on the main thread never waits for
+// them. The sound worker stays as it is: its device must never run dry.
+void yieldtomainthread();
+
+// Sets the process's allocator for the movies: the blocks read and freed
+// for each frame are kept for the next, decoded pictures are mapped memory
+// of their own, and a heap keeps little at its top. Process-wide: called
+// once, where the movie engine loads.
+void setallocator();
 
 }  // namespace vidrex::workerthreads

@@ -6,7 +6,10 @@
 //              machine and once with every core busy with other work at
 //              normal priority; against the least a call that hands work to
 //              a worker can cost, timed the same way in the same moments:
-//              one wake of a sleeping thread through an eventfd;
+//              one wake of a sleeping thread through an eventfd; and apart
+//              ("handover_"), the moments in which one movie closes while
+//              the next plays, when the closed movie's last thread gives
+//              its memory back and takes every heap's lock in turn;
 //   openclose  what opening and closing the same movie 200 times leaves
 //              behind, once closing it as soon as it is open and once with
 //              a cue and four pictures of frames still being made: threads,
@@ -53,6 +56,7 @@
 #include "bench/support/figures.h"
 #include "bench/support/busycores.h"
 #include "movie/movie.h"
+#include "movie/workerthreads.h"
 #include "tests/movie/testclips.h"
 
 namespace vidrex {
@@ -304,6 +308,27 @@ void drive(const std::string& path, std::mt19937& random)
     mainloop(nullptr, std::chrono::milliseconds(200));
 }
 
+// One movie closes, as the application closes it on opening the next, while
+// the next one plays.
+void handover(const std::string& closing, const std::string& next)
+{
+    auto old = openthroughworker(closing);
+    auto m = openthroughworker(next);
+    if (!old || !m) {
+        std::fprintf(stderr, "%s or %s did not open\n", closing.c_str(), next.c_str());
+        return;
+    }
+    timed("setpicturesize", [&] { old->setpicturesize(960, 540); });
+    timed("setpicturesize", [&] { m->setpicturesize(960, 540); });
+    timed("setrate", [&] { old->setrate(normalrate); });
+    mainloop(old.get(), std::chrono::milliseconds(500));
+    timed("setrate", [&] { m->setrate(normalrate); });
+    timed("close", [&] { old.reset(); });
+    mainloop(m.get(), std::chrono::milliseconds(1500));
+    timed("close", [&] { m.reset(); });
+    mainloop(nullptr, std::chrono::milliseconds(200));
+}
+
 void stall(const std::vector<std::string>& clips)
 {
     std::mt19937 random(5);
@@ -322,6 +347,15 @@ void stall(const std::vector<std::string>& clips)
         figure(prefix + "caller_stall_max_ms", worst);
         figure(prefix + "caller_stall_bare_wake_max_ms", bare);
         figure(prefix + "caller_stall_ratio_to_bare_wake", bare > 0 ? worst / bare : 0);
+
+        timed.clear();
+        for (size_t i = 0; i < clips.size(); ++i)
+            handover(clips[i], clips[(i + 1) % clips.size()]);
+        timed.report(loaded ? "loaded handover" : "quiet handover");
+        worst = timed.longest(false), bare = timed.longest(true);
+        figure(prefix + "handover_caller_stall_max_ms", worst);
+        figure(prefix + "handover_caller_stall_bare_wake_max_ms", bare);
+        figure(prefix + "handover_caller_stall_ratio_to_bare_wake", bare > 0 ? worst / bare : 0);
     }
 }
 
@@ -417,6 +451,7 @@ int main(int argc, char** argv)
     using namespace vidrex;
     QCoreApplication app(argc, argv);
     setenv("SDL_AUDIODRIVER", "dummy", 0);  // sound runs in real time without a sound card
+    workerthreads::setallocator();  // as the program sets it where it loads the movie engine
 
     const std::filesystem::path clips = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "clips";
     std::filesystem::create_directories(clips);

@@ -7,8 +7,9 @@
 //             FFmpeg seeking and decoding to the same frame, with FFmpeg's
 //             default threading or with slice threads, whichever is faster
 //             on the clip (a few cues try both, the rest use the faster),
-//             at normal priority, one cue of ours and one of theirs in
-//             turn; the goal is the
+//             at normal priority in a process of its own with the
+//             allocator as a program of its own has it, one cue of ours and
+//             one of theirs in turn; the goal is the
 //             larger of 1.25 times the bare time and the bare time plus
 //             5 ms, for the median and the 95th percentile;
 //   playback  at 1, 2, 10, -1 and -10 times: how many frames the picture
@@ -20,11 +21,17 @@
 //   steps     single frames forward and backward, one per frame period;
 //   stall     the longest any movie call held its caller;
 //   memory    the peak size of the decoded-frame cache.
-// The clips are kept beside the program between runs. A section's name as
-// the argument runs that section alone. Ends with its figures one per line
-// as "name: value".
+// The clips are kept beside the program between runs. The allocator is set
+// as the program sets it where it loads the movie engine; with
+// --allocator-as-is it is left as the system has it, to measure what that
+// setting costs or saves. A section's name as the argument runs that
+// section alone, and --clip (repeated) the cues of the clips named alone.
+// Ends with its figures one per line as "name: value".
+//
+//   movie_bench [cue|playback|steps] [--allocator-as-is] [--clip TAG]...
 #include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
 
 #include <sched.h>
 
@@ -34,6 +41,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -46,6 +54,7 @@
 #include "bench/support/stats.h"
 #include "movie/ffmovie.h"
 #include "movie/ffutil.h"
+#include "movie/workerthreads.h"
 #include "tests/movie/testclips.h"
 
 namespace vidrex {
@@ -220,19 +229,36 @@ struct benchclip {
     int cues;  // random cues measured
 };
 
-// Bare FFmpeg's cues, each on a thread of its own at normal priority: the
-// best a program of its own would get from the same machine, whatever the
-// movie's workers run at.
+// Bare FFmpeg's cues, in a process of its own at normal priority on the
+// same cores: the best a program of its own would get from the same
+// machine, whatever this process's threads and allocator are set to. The
+// process is this program again, as "bare <path> <slice threads 0/1>": it
+// reads a timestamp a line and answers each with the time its cue took.
 class barecues {
 public:
-    barecues(const std::string& path, bool slicethreads) : bare_(path, slicethreads) {}
+    barecues(const std::string& path, bool slicethreads)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("GLIBC_TUNABLES");  // a setting this run's side was given to try
+        process_.setProcessEnvironment(env);
+        process_.start(QCoreApplication::applicationFilePath(),
+                       {"bare", QString::fromStdString(path), slicethreads ? "1" : "0"});
+    }
+    ~barecues()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished();
+    }
 
-    // The time the frame at `pts` took, in ms.
+    // The time the frame at `pts` took, in ms; -1 when the process failed.
     double cue(int64_t pts)
     {
-        double took = 0;
-        std::thread([&] { took = bare_.decode(pts); }).join();
-        return took;
+        process_.write((std::to_string(pts) + "\n").c_str());
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(int(std::chrono::milliseconds(pictureorfail).count())))
+                return -1;
+        return process_.readLine().trimmed().toDouble();
     }
 
     std::vector<double> cues(const std::vector<int64_t>& pts)
@@ -244,8 +270,17 @@ public:
     }
 
 private:
-    baredecoder bare_;
+    QProcess process_;
 };
+
+// The bare process's side.
+int barecuesalone(const std::string& path, bool slicethreads)
+{
+    baredecoder bare(path, slicethreads);
+    for (std::string line; std::getline(std::cin, line);)
+        std::cout << bare.decode(std::stoll(line)) << std::endl;
+    return 0;
+}
 
 void cue(const benchclip& c, const std::string& path, const std::string& cores, size_t& cachepeak)
 {
@@ -463,7 +498,25 @@ void steps(const benchclip& c, const std::string& path, size_t& cachepeak)
 int main(int argc, char** argv)
 {
     using namespace vidrex;
+    if (argc == 4 && std::string(argv[1]) == "bare")
+        return barecuesalone(argv[2], std::string(argv[3]) == "1");
     QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::set<std::string> clips;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == "--clip" && it + 1 != args.end()) {
+            clips.insert(it[1]);
+            it = args.erase(it, it + 2);
+        } else {
+            ++it;
+        }
+    }
+    const auto asisarg = std::find(args.begin(), args.end(), "--allocator-as-is");
+    const bool asis = asisarg != args.end();
+    if (asis)
+        args.erase(asisarg);
+    else
+        workerthreads::setallocator();
     const std::filesystem::path folder = std::filesystem::path(app.applicationDirPath().toStdString()) / "clips";
     std::filesystem::create_directories(folder);
     auto hd = [](const char* name, int frames, std::vector<std::string> codec) {
@@ -483,11 +536,13 @@ int main(int argc, char** argv)
                                 {"-c:v", "libx264", "-preset", "veryfast", "-g", "12", "-bf", "2", "-pix_fmt", "yuv420p"}),
                              60};
     const benchclip prores{"prores_1080p25", hd("prores.mov", 100, {"-c:v", "prores_ks", "-profile:v", "2"}), 60};
+    const benchclip dnxhr{"dnxhr_1080p25",
+                          hd("dnxhr.mov", 100, {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p"}), 60};
     const benchclip mpeg2{"mpeg2_576p25_gop12",
                           testclips::clip{"sd.mpg", 720, 576, "25", 250,
                                           {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-b:v", "8M", "-f", "mpeg"}},
                           60};
-    const benchclip* const all[] = {&longgop, &hevc, &shortgop, &prores, &mpeg2};
+    const benchclip* const all[] = {&longgop, &hevc, &shortgop, &prores, &dnxhr, &mpeg2};
 
     std::map<std::string, std::string> paths;
     for (const benchclip* c : all) {
@@ -498,7 +553,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const std::string only = argc > 1 ? argv[1] : "";
+    const std::string only = args.empty() ? "" : args.front();
     auto section = [&](const char* name) { return only.empty() || only == name; };
     size_t cachepeak = 0;
     const std::vector<coreset> sets = coresets();
@@ -506,6 +561,8 @@ int main(int argc, char** argv)
         runon(cores);
         if (section("cue")) {
             for (const benchclip* c : all) {
+                if (!clips.empty() && !clips.count(c->tag))
+                    continue;
                 std::fprintf(stderr, "cue time%s: %s\n", cores.suffix.c_str(), c->tag.c_str());
                 cue(*c, paths[c->tag], cores.suffix, cachepeak);
             }
@@ -519,6 +576,10 @@ int main(int argc, char** argv)
             // Long keyframe ranges, where fast motion cannot decode every frame.
             playback(paths[longgop.tag], "gop250_", {{"10x", 10 * normalrate, 1.5}, {"minus10x", -10 * normalrate, 1.5}},
                      cores.suffix, cachepeak);
+            // Large compressed pictures, read one block per frame.
+            for (const benchclip* c : {&prores, &dnxhr, &hevc})
+                playback(paths[c->tag], c->tag + "_", {{"1x", normalrate, 2}, {"minus1x", -normalrate, 2}}, cores.suffix,
+                         cachepeak);
         }
     }
     runon(sets.front());
@@ -536,6 +597,7 @@ int main(int argc, char** argv)
     }
     figure("caller_stall_max_ms", longest);
     figure("cache_peak_mb", double(cachepeak) / (1 << 20));
+    figure("allocator_as_set_by_the_program", asis ? 0 : 1);
     printfigures();
     return 0;
 }

@@ -1,13 +1,17 @@
 // The edit controller of the reply-latency benchmark: a process of its own,
 // as a real controller is a machine of its own at the far end of the cable.
 //
-//   serial_controller <descriptor of the deck line's far end> <seconds> [record file] [--polls-only]
+//   serial_controller <descriptor of the deck line's far end> <seconds> [record file]
+//                     [--polls-only | --every-fifth]
 //
 // Every frame period (40 ms at 25 frames per second) it asks the deck for
 // its CURRENT TIME and its STATUS, as an edit controller does, and once a
 // second or so a transport command goes in between: cue up to the start,
 // play, variable play at play speed, play. With --polls-only it only asks,
-// as a controller watching a deck that someone else drives. Each request waits for its reply
+// as a controller watching a deck that someone else drives. With
+// --every-fifth a cue or a play goes in every fifth period, as a controller
+// searching for an edit point sends them: a cue to a second of the first
+// eight, then play from there. Each request waits for its reply
 // before the next goes out. Right after each deck request the same bytes go
 // to a bare echo responder, a process of its own on a pseudo-terminal of its
 // own, so that both sets of figures come from the same moments of the run.
@@ -64,10 +68,30 @@ const request cueupstart{"cue up with data 00:00:00:00", bytes({0x24, 0x31, 0, 0
 const request play{"play", bytes({0x20, 0x01, 0x21}), 3, bytes({0x10, 0x01})};
 const request variableplay{"var forward at play speed", bytes({0x21, 0x12, 0x40, 0x73}), 3, bytes({0x10, 0x01})};
 
+// Cue up with data to whole second `second` (below 60).
+request cueupsecond(int second)
+{
+    const int bcd = (second / 10) << 4 | second % 10;
+    return {"cue up with data", bytes({0x24, 0x31, 0, bcd, 0, 0, (0x24 + 0x31 + bcd) & 0xFF}), 3, bytes({0x10, 0x01})};
+}
+
 // The transport command of a frame period: an eight-second cycle, so that
 // the ten-second clip plays without reaching its end.
-const request* transportcommand(int frame)
+const request* transportcommand(int frame, bool everyfifth)
 {
+    if (everyfifth) {
+        static const std::vector<request> cues = [] {
+            std::vector<request> r;
+            for (int second = 0; second < 8; ++second)
+                r.push_back(cueupsecond(second));
+            return r;
+        }();
+        if (frame % 5 != 0)
+            return nullptr;
+        const int turn = frame / 5;
+        // Seconds in a scattered order, so that most cues seek.
+        return turn % 2 == 0 ? &cues[(turn / 2 * 3) % cues.size()] : &play;
+    }
     switch (frame % (8 * framespersecond)) {
     case 0: return &cueupstart;
     case 5: return &play;
@@ -127,7 +151,7 @@ struct echoprocess {
     }
 };
 
-int run(int deck, int seconds, FILE* record, bool pollsonly)
+int run(int deck, int seconds, FILE* record, bool pollsonly, bool everyfifth)
 {
     // A real controller is a machine of its own: its own waits for a
     // processor would blur both sets of figures towards each other.
@@ -182,7 +206,7 @@ int run(int deck, int seconds, FILE* record, bool pollsonly)
         echoround(currenttime, measured);
         exchange(statussense, measured, nullptr);
         echoround(statussense, measured);
-        if (const request* command = pollsonly ? nullptr : transportcommand(frame))
+        if (const request* command = pollsonly ? nullptr : transportcommand(frame, everyfifth))
             exchange(*command, measured, &transports);
 
         // The next period starts on the schedule, however long this one took.
@@ -228,16 +252,24 @@ int run(int deck, int seconds, FILE* record, bool pollsonly)
 
 int main(int argc, char** argv)
 {
-    const bool pollsonly = argc > 3 && std::string(argv[argc - 1]) == "--polls-only";
-    const int args = argc - (pollsonly ? 1 : 0);
-    if (args != 3 && args != 4) {
-        std::fprintf(stderr, "usage: %s <descriptor of the deck line's far end> <seconds> [record file] [--polls-only]\n",
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool pollsonly = false, everyfifth = false;
+    while (!args.empty() && args.back().starts_with("--")) {
+        pollsonly = pollsonly || args.back() == "--polls-only";
+        everyfifth = everyfifth || args.back() == "--every-fifth";
+        args.pop_back();
+    }
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr,
+                     "usage: %s <descriptor of the deck line's far end> <seconds> [record file] "
+                     "[--polls-only | --every-fifth]\n",
                      argv[0]);
         return 2;
     }
     try {
-        FILE* record = args == 4 ? std::fopen(argv[3], "w") : nullptr;
-        const int status = vidrex::bench::run(std::atoi(argv[1]), std::atoi(argv[2]), record, pollsonly);
+        FILE* record = args.size() == 3 ? std::fopen(args[2].c_str(), "w") : nullptr;
+        const int status =
+            vidrex::bench::run(std::atoi(args[0].c_str()), std::atoi(args[1].c_str()), record, pollsonly, everyfifth);
         if (record)
             std::fclose(record);
         return status;

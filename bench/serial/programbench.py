@@ -9,13 +9,25 @@ the line's far end: every frame period it asks for CURRENT TIME and STATUS,
 and the movie is cued, played and varied as it goes; a bare echo beside it
 answers the same bytes in the same moments, the baseline.
 
-    serial_program_bench [seconds]     (30 by default; needs root)
+    serial_program_bench [seconds] [--busy] [--every-fifth] [--rounds N]
+                         [--build NAME ENGINE [VARIABLE=VALUE ...]] ...
+                                       (30 s by default; needs root)
 
-The controller first runs a few seconds unmeasured, while the monitor's
-lists are checked on the screen for rows that change. Ends with its
-figures one per line as "name: value"."""
+--busy: one busy loop per core, each a process of its own, for the whole
+run, as other programs load a machine. --every-fifth: the controller sends
+a cue or a play every fifth period (see controller.cpp). --build: a movie
+engine to run the program with, and variables for its environment; with
+several, the builds take turns, round after round, so that the load of the
+machine weighs them alike; with none, the build's own engine. The
+controller first runs a few seconds unmeasured, while the monitor's lists
+are checked on the screen for rows that change. Ends with its figures one
+per line as "name: value", each run's named after its build and round when
+there are several."""
+
+import argparse
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,9 +71,17 @@ def make_clip():
     return path
 
 
-def controller(adapter, seconds, **kwargs):
+def controller(adapter, seconds, options, **kwargs):
     """serial_controller at the adapter's far end for `seconds`."""
-    return subprocess.Popen([CONTROLLER, str(adapter.far), str(seconds)], pass_fds=[adapter.far], **kwargs)
+    return subprocess.Popen([CONTROLLER, str(adapter.far), str(seconds), *options], pass_fds=[adapter.far],
+                            **kwargs)
+
+
+def busy_loops():
+    """One busy loop per core, each a process of its own in a session of
+    its own, as the scheduler sees programs started elsewhere."""
+    return [subprocess.Popen([sys.executable, '-c', 'while True: pass'], start_new_session=True,
+                             stdin=subprocess.DEVNULL) for _ in range(os.cpu_count() or 1)]
 
 
 def figures_of(output):
@@ -82,10 +102,11 @@ def lists_shown(x, monitor):
             for lx, ly, w, h in LISTS for dy in range(2, h - 2, 2) for dx in range(2, w - 20, 2)]
 
 
-def measure(program, adapter, clip, seconds):
+def measure(program, environment, adapter, clip, seconds, options):
     """The controller's figures, whether its lines flowed through the
     monitor, and the program's exit code."""
     with XSession(*SCREEN, name='program-bench') as x:
+        x.base_env.update(environment)
         vidrex = rig.Vidrex(x, program)
         vidrex.open_through_dialog(clip)
         # View > USB Monitor, the menu's seventh item.
@@ -95,7 +116,7 @@ def measure(program, adapter, clip, seconds):
 
         # Unmeasured: the caches settle, and the lists are seen to change.
         print(f'controller priming for {PRIMING_SECONDS} s', file=sys.stderr)
-        priming = controller(adapter, PRIMING_SECONDS, stdout=subprocess.DEVNULL)
+        priming = controller(adapter, PRIMING_SECONDS, options, stdout=subprocess.DEVNULL)
         time.sleep(1)
         before = lists_shown(x, monitor)
         time.sleep(0.5)
@@ -103,47 +124,75 @@ def measure(program, adapter, clip, seconds):
         priming.wait(PRIMING_SECONDS + 120)
 
         print(f'controller running for {seconds} s', file=sys.stderr)
-        measured = controller(adapter, seconds, stdout=subprocess.PIPE)
+        measured = controller(adapter, seconds, options, stdout=subprocess.PIPE)
         output, _ = measured.communicate(timeout=seconds + 120)
         x.key(vidrex.main, 'ctrl+q')
         return figures_of(output), measured.returncode == 0, flowing, vidrex.process.wait_exit()
 
 
+def report(figures, prefix):
+    def figure(name):
+        return figures.get(name, 0)
+    replies_p99, replies_max = figure('reply_p99_us'), figure('reply_max_us')
+    echo_p99, echo_max = figure('echo_p99_us'), figure('echo_max_us')
+    print(f'{prefix}requests: {figure("requests"):.0f}')
+    for name in ('reply_median_us', 'reply_p99_us', 'reply_max_us', 'echo_median_us', 'echo_p99_us',
+                 'echo_max_us', 'transport_reply_max_us'):
+        print(f'{prefix}{name}: {figure(name):.1f}')
+    print(f'{prefix}p99_ratio_to_echo: {replies_p99 / echo_p99 if echo_p99 else 0:.2f}')
+    print(f'{prefix}max_ratio_to_echo: {replies_max / echo_max if echo_max else 0:.2f}')
+    for name in ('replies_missing', 'replies_malformed', 'replies_over_9ms'):
+        print(f'{prefix}{name}: {figure(name):.0f}')
+    print(f'{prefix}position_advanced_percent: {figure("position_advanced_percent"):.1f}')
+
+
 def main():
-    seconds = max(2, int(sys.argv[1])) if len(sys.argv) > 1 else DEFAULT_SECONDS
+    parser = argparse.ArgumentParser()
+    parser.add_argument('seconds', type=int, nargs='?', default=DEFAULT_SECONDS)
+    parser.add_argument('--busy', action='store_true')
+    parser.add_argument('--every-fifth', action='store_true')
+    parser.add_argument('--rounds', type=int, default=1)
+    parser.add_argument('--build', nargs='+', action='append', metavar='NAME ENGINE [VARIABLE=VALUE]')
+    args = parser.parse_args()
+    seconds = max(2, args.seconds)
+    builds = [(b[0], b[1], dict(v.split('=', 1) for v in b[2:])) for b in args.build or [['build', ENGINE]]]
+    options = ['--every-fifth'] if args.every_fifth else []
     if os.geteuid() != 0:
         sys.exit(f'plugs a serial adapter in under {rig.SERIAL_BY_ID}: run it as root')
     print('making the 1080p clip', file=sys.stderr)
     clip = make_clip()
     adapter = rig.UsbAdapter('bench')
-    with tempfile.TemporaryDirectory(prefix='vidrex-bench-') as work:
-        try:
-            adapter.plug_in()
-            program = rig.place_program(work, PROGRAM, ENGINE)
-            # The main window as wide as the screen, the movie's height
-            # below its bar; the adapter is the deck line.
-            rig.write_settings(program, {'port02name': adapter.link, 'main_left': 0, 'main_top': 0,
-                                         'main_width': 1920, 'main_height': 1080})
-            figures, ended_well, flowing, exit_code = measure(program, adapter, clip, seconds)
-        finally:
-            adapter.remove()
-
-    def figure(name):
-        return figures.get(name, 0)
-    replies_p99, replies_max = figure('reply_p99_us'), figure('reply_max_us')
-    echo_p99, echo_max = figure('echo_p99_us'), figure('echo_max_us')
-    print(f'program_requests: {figure("requests"):.0f}')
-    for name in ('reply_median_us', 'reply_p99_us', 'reply_max_us', 'echo_median_us', 'echo_p99_us',
-                 'echo_max_us', 'transport_reply_max_us'):
-        print(f'program_{name}: {figure(name):.1f}')
-    print(f'program_p99_ratio_to_echo: {replies_p99 / echo_p99 if echo_p99 else 0:.2f}')
-    print(f'program_max_ratio_to_echo: {replies_max / echo_max if echo_max else 0:.2f}')
-    for name in ('replies_missing', 'replies_malformed', 'replies_over_9ms'):
-        print(f'program_{name}: {figure(name):.0f}')
-    print(f'program_position_advanced_percent: {figure("position_advanced_percent"):.1f}')
-    print(f'program_monitor_rows_flowing: {int(flowing)}')
-    print(f'program_exit_code: {exit_code}')
-    sys.exit(0 if ended_well and flowing and exit_code == 0 else 1)
+    sound = True
+    loops = busy_loops() if args.busy else []
+    try:
+        adapter.plug_in()
+        for round in range(args.rounds):
+            for name, engine, environment in builds:
+                with tempfile.TemporaryDirectory(prefix='vidrex-bench-') as work:
+                    # Under the name the program loads its engine by.
+                    named = os.path.join(work, 'engine', os.path.basename(ENGINE))
+                    os.mkdir(os.path.dirname(named))
+                    shutil.copy2(engine, named)
+                    program = rig.place_program(work, PROGRAM, named)
+                    # The main window as wide as the screen, the movie's
+                    # height below its bar; the adapter is the deck line.
+                    rig.write_settings(program, {'port02name': adapter.link, 'main_left': 0, 'main_top': 0,
+                                                 'main_width': 1920, 'main_height': 1080})
+                    print(f'round {round + 1}: {name}', file=sys.stderr)
+                    figures, ended_well, flowing, exit_code = measure(program, environment, adapter, clip, seconds,
+                                                                      options)
+                one = len(builds) == 1 and args.rounds == 1
+                prefix = 'program_' if one else f'program_{name}_round{round + 1}_'
+                report(figures, prefix)
+                print(f'{prefix}monitor_rows_flowing: {int(flowing)}')
+                print(f'{prefix}exit_code: {exit_code}')
+                sound = sound and ended_well and flowing and exit_code == 0
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+        adapter.remove()
+    sys.exit(0 if sound else 1)
 
 
 if __name__ == '__main__':

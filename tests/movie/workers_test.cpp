@@ -34,14 +34,13 @@ std::set<pid_t> threadsnow()
     return ids;
 }
 
-// Every thread a movie starts, and every codec thread FFmpeg starts from
-// them, runs under the policy and at the weight the main thread has: a
-// codec's threads wake each other for every picture, and under a policy
-// where a thread woken waits for the running one's turn to end, a cue
-// takes half as long again on a busy machine.
-TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
+// Every thread a movie starts to read, decode or scale pictures, and every
+// codec thread FFmpeg starts from them, runs as a batch thread at the main
+// thread's weight: one woken never preempts the main thread, so that on a
+// busy machine a deck's answer does not wait for a worker's turn, while
+// the workers keep a normal share of the processor for their cues.
+TEST(Workers, EveryThreadOfAMovieMakingPicturesRunsAsABatchThread)
 {
-    const int mainpolicy = sched_getscheduler(0);
     const int mainnice = getpriority(PRIO_PROCESS, 0);
     const std::string path = theclips().path(h264());
     const std::set<pid_t> before = threadsnow();
@@ -61,7 +60,7 @@ TEST(Workers, EveryThreadOfAMovieRunsAsTheMainThreadDoes)
         const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
         if (policy < 0 || errno != 0)
             continue;  // it ended meanwhile
-        EXPECT_EQ(policy, mainpolicy) << "thread " << id;
+        EXPECT_EQ(policy, SCHED_BATCH) << "thread " << id;
         EXPECT_EQ(nice, mainnice) << "thread " << id;
         ++checked;
     }
@@ -147,7 +146,9 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
     const blocks cases[] = {
         {"small, one after them kept", 64 << 10, 513, 0, 0, true},
         {"large, after a 4K picture, freed once the crew has ended", 8 << 20, 3, 16 << 20, 3, false},
+        {"compressed pictures' size, all freed", 1 << 20, 32, 0, 0, false},
     };
+    workerthreads::setallocator();
     constexpr long enough = 16L << 20;
     for (const blocks& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +190,50 @@ TEST(Workers, MemoryFreedByACrewGoesBackWhenItsLastThreadEnds)
         EXPECT_TRUE(waitfor([&] { return residentbytes() < high - enough; }))
             << "resident " << (residentbytes() >> 20) << " MB, " << (high >> 20) << " MB while in use";
         std::free(kept);
+    }
+}
+
+// Whether glibc's allocator mapped the block `p` for it alone: the chunk's
+// size word, just before the block, says so in its second bit.
+bool mappedofitsown(void* p)
+{
+    const auto sizeword = reinterpret_cast<const size_t*>(reinterpret_cast<uintptr_t>(p) - sizeof(size_t));
+    return (*sizeword & 2) != 0;
+}
+
+// Once the engine has set the allocator, a block of a compressed picture's
+// size, read and freed for every frame, is taken again from a thread's heap
+// instead of being mapped and faulted in anew each time; a decoded picture
+// is mapped memory of its own, which goes back to the system whenever and
+// by whichever thread it is freed.
+TEST(Workers, OnlyDecodedPicturesAreBlocksMappedOfTheirOwn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator maps blocks its own way";
+#endif
+    workerthreads::setallocator();
+    const struct {
+        const char* name;
+        size_t size;
+        bool mapped;
+    } cases[] = {
+        {"a 1080p ProRes picture", 325 << 10, false},
+        {"a 1080p DNxHR picture", 900 << 10, false},
+        {"a decoded 1080p picture", 1920 * 1080 * 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> mapped{false}, done{false};
+        workerthreads::start(
+            [&] {
+                void* p = std::memset(std::malloc(c.size), 1, c.size);
+                mapped = mappedofitsown(p);
+                std::free(p);
+                done = true;
+            },
+            std::make_shared<workerthreads::crew>());
+        ASSERT_TRUE(waitfor([&] { return done.load(); }));
+        EXPECT_EQ(mapped, c.mapped);
     }
 }
 
