@@ -20,6 +20,8 @@
 // out, in nanoseconds of the monotonic clock, and its round trip in
 // microseconds, so that the deck's side can tell what held each reply up.
 #include <sys/wait.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -158,10 +160,19 @@ int run(int deck, int seconds, FILE* record, bool pollsonly, bool everyfifth)
     askshortturns();
     echoprocess echo(deck);
     std::vector<double> replies, transports, echoes;
-    int missing = 0, wrong = 0, periods = 0, advanced = 0, lastposition = -1;
+    int missing = 0, wrong = 0, stale = 0, periods = 0, advanced = 0, lastposition = -1;
     std::string reply;
 
     auto exchange = [&](const request& r, bool measured, std::vector<double>* kind) {
+        // Bytes before a request are a reply that came after its request
+        // counted as missing, or one more than was asked for: read as the
+        // next request's, they would put every reply after it out of step.
+        // A controller drops them; they are counted.
+        int pending = 0;
+        if (ioctl(deck, FIONREAD, &pending) == 0 && pending > 0) {
+            ++stale;
+            tcflush(deck, TCIFLUSH);
+        }
         std::chrono::steady_clock::time_point sent;
         double took = roundtrip(deck, r.frame, r.replysize, reply, &sent);
         if (took < 0) {
@@ -241,6 +252,7 @@ int run(int deck, int seconds, FILE* record, bool pollsonly, bool everyfifth)
     std::printf("replies_over_9ms: %d\n", late);
     std::printf("replies_missing: %d\n", missing);
     std::printf("replies_malformed: %d\n", wrong);
+    std::printf("replies_stale: %d\n", stale);
     std::printf("transport_reply_median_us: %.1f\n", transportfigures.median);
     std::printf("transport_reply_max_us: %.1f\n", transportfigures.max);
     std::printf("position_advanced_percent: %.1f\n", periods ? 100.0 * advanced / periods : 0);

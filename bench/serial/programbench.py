@@ -141,7 +141,7 @@ def report(figures, prefix):
         print(f'{prefix}{name}: {figure(name):.1f}')
     print(f'{prefix}p99_ratio_to_echo: {replies_p99 / echo_p99 if echo_p99 else 0:.2f}')
     print(f'{prefix}max_ratio_to_echo: {replies_max / echo_max if echo_max else 0:.2f}')
-    for name in ('replies_missing', 'replies_malformed', 'replies_over_9ms'):
+    for name in ('replies_missing', 'replies_malformed', 'replies_stale', 'replies_over_9ms'):
         print(f'{prefix}{name}: {figure(name):.0f}')
     print(f'{prefix}position_advanced_percent: {figure("position_advanced_percent"):.1f}')
 
