@@ -280,21 +280,6 @@ std::optional<frameindex> indexfromtable(const AVFormatContext* f, const AVStrea
     return frameindex::fromstarts(std::move(starts), end);
 }
 
-int64_t keyspacingof(const AVStream* st)
-{
-    const int entries = avformat_index_get_entries_count(st);
-    int64_t frames = 0;
-    int64_t keys = 0;
-    for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(const_cast<AVStream*>(st), i);
-        if (!e || (e->flags & AVINDEX_DISCARD_FRAME))
-            continue;
-        ++frames;
-        keys += (e->flags & AVINDEX_KEYFRAME) ? 1 : 0;
-    }
-    return keys > 0 ? frames / keys : 0;
-}
-
 // Other containers: evenly spaced frames over the stream's stated length.
 frameindex indexfromlength(const AVFormatContext* f, const AVStream* st, const movielayout& m, int64_t step)
 {
@@ -386,8 +371,6 @@ std::optional<movielayout> readlayout(AVFormatContext* f, const std::string& pat
         m.sampletable = table.has_value();
         const AVCodecDescriptor* codec = avcodec_descriptor_get(st->codecpar->codec_id);
         m.intraonly = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
-        if (m.sampletable)
-            m.keyspacing = keyspacingof(st);
         m.frames = table ? std::move(*table) : indexfromlength(f, st, m, step);
         m.duration = m.frames.end();
         return m;

@@ -28,9 +28,6 @@ struct movielayout {
     // lands on any packet and the decoder must start from the next keyframe.
     bool sampletable = false;
     bool intraonly = false;  // every picture a keyframe (ProRes, DNxHD, Motion JPEG)
-    // Frames per keyframe on average where the sample table marks them; 0
-    // where nothing says.
-    int64_t keyspacing = 0;
     std::vector<trackinfo> tracks;
 
     // The latest time the movie stands at: the start of its last frame, so

@@ -118,20 +118,6 @@ int64_t lookahead(int32_t rate, double framespersecond, int64_t gop, int64_t bud
     return std::clamp<int64_t>(n, 2, limit);
 }
 
-// Frame threads multiply the pictures a second that come out, which is
-// what rolling forward through a long GOP to a cue and fast motion need;
-// but the first picture waits until every thread has one in hand. A cue
-// into short GOPs rolls only a few pictures, and like a codec whose every
-// picture stands alone, gets its picture soonest with every thread on each
-// picture in turn. Measured on 2 and 8 cores: slice threads win at 12
-// frames a GOP, frame threads from 50 on.
-constexpr int64_t framethreadsgop = 25;
-
-bool framethreads(const movielayout& m)
-{
-    return !m.intraonly && (m.keyspacing == 0 || m.keyspacing >= framethreadsgop);
-}
-
 class decoderthread {
 public:
     explicit decoderthread(std::shared_ptr<moviecore> core)
@@ -146,7 +132,11 @@ public:
             keep(opening.firstframe, decodedpicture(opening.first.release(), freepicture));
             core_->notifydecoded();
         }
-        decoder_ = videodecoder::open(core_->layout, std::move(opening.file), core_->stopping, 0, framethreads(m_));
+        // Frame threads multiply the pictures a second that come out, which
+        // is what rolling forward to a cue and fast motion need. A codec
+        // whose every picture stands alone only ever decodes one for a cue,
+        // and that one comes soonest with every thread on it.
+        decoder_ = videodecoder::open(core_->layout, std::move(opening.file), core_->stopping, 0, !m_.intraonly);
         if (!decoder_) {
             core_->decodableend = 0;
             core_->notifydecoded();
