@@ -64,10 +64,10 @@ void setsavewriter(filesaver::writer write);
 // -windowlargest..windowlargest, a stored size to
 // windowsmallest..windowlargest (platform/windowgeometry.h), and then both
 // to the window's screens: a stored size no larger than they show together,
-// and the window moved onto the nearest when too little of it would show. getwindowsize reads the
-// stored place again with the size, so that a window restored by
-// getwindowpoz and then getwindowsize ends where its stored place and size
-// together belong.
+// and the window moved onto the nearest when too little of it would show.
+// getwindowsize reads the stored place again with the size, so that a window
+// restored by getwindowpoz and then getwindowsize ends where its stored
+// place and size together belong.
 void getwindowpoz(windowgeometry& w, const std::string& base);
 void putwindowpoz(const windowgeometry& w, const std::string& base);
 void getwindowsize(windowgeometry& w, const std::string& base);
