@@ -23,12 +23,12 @@ private:
     std::shared_ptr<pictureasker> asker_;  // the queue's weak references expire with it
 };
 
-// A worker's work, run after the worker yields to the main thread.
+// A worker's work, run as a batch thread.
 template <typename F>
-std::function<void()> yielding(F work)
+std::function<void()> asbatch(F work)
 {
     return [work = std::move(work)]() mutable {
-        workerthreads::yieldtomainthread();
+        workerthreads::runasbatch();
         work();
     };
 }
@@ -44,13 +44,18 @@ ffmovie::ffmovie(std::shared_ptr<const movielayout> layout, openingwork opening,
         auto team = std::make_shared<workerthreads::crew>();
         if (layout_->videostream >= 0) {
             auto handed = std::make_shared<openingwork>(std::move(opening));
-            workerthreads::start(yielding([core = core_, handed] { decodeloop(core, std::move(*handed)); }), team);
-            workerthreads::start(yielding([core = core_] { presentloop(core); }), team);
+            workerthreads::start(asbatch([core = core_, handed] { decodeloop(core, std::move(*handed)); }), team);
+            workerthreads::start(asbatch([core = core_] { presentloop(core); }), team);
         }
         workerthreads::start(
-            yielding([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); }), team);
+            asbatch([queue = thumbnails_, layout = layout_] { thumbnailloop(queue, layout); }), team);
         if (layout_->audiostream >= 0)
-            workerthreads::start([core = core_] { soundloop(core); }, team);
+            workerthreads::start(
+                [core = core_] {
+                    workerthreads::runasordinary();  // the movie may be opened on a batch thread
+                    soundloop(core);
+                },
+                team);
     } catch (...) {
         stop();  // the threads already started end on their own
         throw;
@@ -232,7 +237,7 @@ public:
           listener_(state_->wake, [this] { answer(); })
     {
         std::thread([path, state = state_] {
-            workerthreads::yieldtomainthread();
+            workerthreads::runasbatch();
             openedfile result = readmovie(path, state->abandoned);
             if (state->abandoned)
                 return;  // what was read is freed here, on this thread

@@ -52,6 +52,12 @@ void waitatexit()
     r.cleanups.clear();
 }
 
+void setpolicy(int policy)
+{
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), policy, &none);
+}
+
 }  // namespace
 
 // A block below this size comes from the threads' heaps and goes back to
@@ -86,15 +92,18 @@ crew::~crew()
     malloc_trim(0);
 }
 
-void yieldtomainthread()
+void runasbatch()
 {
     // A batch thread that wakes never preempts the thread running on its
     // core: on a busy machine the main thread finishes answering the
     // serial line before a worker it woke, or a codec thread another woke,
     // takes the core. Its share of the processor stays a normal thread's.
-    // Linux keeps the policy per thread, and new threads inherit it.
-    sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    setpolicy(SCHED_BATCH);
+}
+
+void runasordinary()
+{
+    setpolicy(SCHED_OTHER);
 }
 
 void start(std::function<void()> work, std::shared_ptr<crew> team)

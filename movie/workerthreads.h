@@ -35,8 +35,12 @@ void atexit(std::function<void()> cleanup);
 // Called first on each of a movie's workers that decode or scale pictures:
 // they, and the codec threads FFmpeg starts from them, run as batch
 // threads, so that a deck's answer on the main thread never waits for
-// them. The sound worker stays as it is: its device must never run dry.
-void yieldtomainthread();
+// them. Linux keeps the policy per thread, and a new thread inherits it.
+void runasbatch();
+// Called first on the sound worker: it, and the device's thread SDL starts
+// from it, run as ordinary threads whatever thread started the worker, so
+// that the device never runs dry.
+void runasordinary();
 
 // Sets the process's allocator for the movies: the blocks read and freed
 // for each frame are kept for the next, decoded pictures are mapped memory

@@ -67,6 +67,66 @@ TEST(Workers, EveryThreadOfAMovieMakingPicturesRunsAsABatchThread)
     EXPECT_GE(checked, 3) << "the decoder, the presenter and the thumbnailer at least";
 }
 
+std::string threadname(pid_t id)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The sound worker, and the device's thread SDL starts from it, run as
+// ordinary threads whichever thread opened the movie, so that the device
+// never runs dry: the program opens its movies on a batch thread, the
+// tests mostly on the main thread. Every other thread of the movie stays a
+// batch thread.
+TEST(Workers, TheSoundThreadsRunAsOrdinaryThreadsWhicheverThreadOpenedTheMovie)
+{
+    const std::string path = theclips().path(withsound());
+    for (bool onitsownthread : {true, false}) {
+        SCOPED_TRACE(onitsownthread ? "opened on a thread of its own" : "opened on the main thread");
+        const std::set<pid_t> before = threadsnow();
+        std::shared_ptr<movie> m;
+        std::unique_ptr<openrequest> request;
+        if (onitsownthread) {
+            request = openmovie(path, [&](openedfile f) { m = std::move(f.opened); });
+            ASSERT_TRUE(waitfor([&] { return m != nullptr; }));
+        } else {
+            m = openmovienow(path).opened;
+            ASSERT_TRUE(m);
+        }
+        m->settime(10 * 512);
+        m->play();
+        auto devicethread = [&] {
+            for (pid_t id : threadsnow())
+                if (!before.count(id) && threadname(id).rfind("SDLAudio", 0) == 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(waitfor(devicethread)) << "the sound device's thread never started";
+        int device = 0, ordinary = 0, batch = 0;
+        for (pid_t id : threadsnow()) {
+            if (before.count(id))
+                continue;
+            const int policy = sched_getscheduler(id);
+            const std::string name = threadname(id);
+            if (policy < 0)
+                continue;  // it ended meanwhile
+            if (name.rfind("SDLAudio", 0) == 0) {
+                EXPECT_EQ(policy, SCHED_OTHER) << name;
+                ++device;
+            } else {
+                ordinary += policy == SCHED_OTHER;
+                batch += policy == SCHED_BATCH;
+            }
+        }
+        EXPECT_EQ(device, 1);
+        EXPECT_EQ(ordinary, 1) << "the sound worker alone";
+        EXPECT_GE(batch, 3) << "the decoder, the presenter and the thumbnailer at least";
+        m->stop();
+    }
+}
+
 // The view repaints from the hook, so it must come on the main thread.
 TEST(Workers, ThePictureHookRunsOnTheMainThread)
 {
