@@ -11,9 +11,45 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-sequences='^Clips/Sequences\.'
-others='^(Motion|Formats/MovieFormats|Movie\.(AfterAnyMotion|ReversePlay|FrameSteps|PictureIsReady|PlaybackAdvances)|UndecodableMovies|VariableRate|.*PlayerClips|.*PlayerMotion|PlayerOverMovies)\.'
+# What the step runs, a group of tests a line: how many tests the group
+# holds, and the pattern that selects them. A pattern that selects fewer
+# stops the step before it runs anything, so that a renamed test or a
+# mistaken pattern never passes as coverage.
+sequences='10 ^Clips/Sequences\.'
+others='5 ^Motion\.
+8 ^Formats/MovieFormats\.
+5 ^Movie\.(AfterAnyMotion|ReversePlay|FrameSteps|PictureIsReady|PlaybackAdvances)
+3 ^UndecodableMovies\.
+1 ^VariableRate\.
+4 ^Clips/PlayerClips\.
+6 ^Clips/PlayerMotion\.
+4 ^PlayerOverMovies\.'
 cores=$(nproc)
+
+# How many tests pattern $1 selects.
+counted() {
+    ctest --preset default -N -R "$1" | sed -n 's/^Total Tests: //p'
+}
+
+# $1: groups as above. Prints one pattern for them all, once each group
+# selects as many tests as it should.
+selecting() {
+    echo "$1" | {
+        all=""
+        while read -r expected pattern; do
+            found=$(counted "$pattern")
+            if [ "${found:-0}" -lt "$expected" ]; then
+                echo "busy: '$pattern' selects ${found:-0} tests, not $expected" >&2
+                exit 1
+            fi
+            all="${all:+$all|}($pattern)"
+        done
+        echo "$all"
+    }
+}
+sequences=$(selecting "$sequences")
+others=$(selecting "$others")
+echo "busy: $(counted "$sequences") sequence instances and $(counted "$others") other tests"
 
 # $1: what runs the tests (empty, or taskset); $2: parallel tests;
 # $3, $4: runs of each sequence and of each other test.
