@@ -113,7 +113,11 @@ void restorewindow(windowgeometry& w, const std::string& base, bool withsize)
         return;
     // A stored size is no larger than the screens show together (a size of
     // the window's own design may be), and the window shows on one of them.
-    if (const std::vector<screenrect> areas = w.screenareas(); !areas.empty()) {
+    // An empty area shows nothing: it neither widens what they show nor
+    // takes the window.
+    std::vector<screenrect> areas = w.screenareas();
+    std::erase_if(areas, [](const screenrect& a) { return isempty(a); });
+    if (!areas.empty()) {
         const screenrect all = spanof(areas);
         if (width)
             r.width = std::min(r.width, all.width);

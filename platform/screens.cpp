@@ -18,9 +18,8 @@ screenrect fromqt(const QRect& r)
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-}  // namespace
-
-std::vector<screeninfo> screens()
+// The list as the window system, or a test standing in for it, gives it.
+std::vector<screeninfo> reported()
 {
     if (injected())
         return *injected();
@@ -31,6 +30,19 @@ std::vector<screeninfo> screens()
     for (QScreen* s : QGuiApplication::screens())
         if (s != main)
             list.push_back({fromqt(s->geometry()), fromqt(s->availableGeometry())});
+    return list;
+}
+
+}  // namespace
+
+std::vector<screeninfo> screens()
+{
+    // An empty area would hold no window, and at the origin it would
+    // stretch the rectangle that holds all the screens' areas.
+    std::vector<screeninfo> list = reported();
+    for (screeninfo& s : list)
+        if (isempty(s.available))
+            s.available = s.full;
     return list;
 }
 

@@ -2,6 +2,11 @@
 // The connected screens, the main screen first, each with its full
 // rectangle and its available one (without the menu bar, panels and docks),
 // in screen coordinates. Tests replace the list with screens of their own.
+//
+// A window system whose work area leaves a screen out (one work area for
+// all screens, lying on another) reports that screen's available area as
+// empty, at the origin: such a screen is given its full rectangle as its
+// available one, whether the list comes from the system or from a test.
 #include <optional>
 #include <vector>
 
@@ -10,6 +15,12 @@ namespace vidrex {
 struct screenrect {
     int left = 0, top = 0, width = 0, height = 0;
 };
+
+// No width or no height: a rectangle nothing fits in.
+inline bool isempty(const screenrect& r)
+{
+    return r.width <= 0 || r.height <= 0;
+}
 
 struct screeninfo {
     screenrect full;

@@ -28,7 +28,8 @@ public:
     virtual void setheight(int h) = 0;
     // The available areas of the screens, as the window's geometry covers
     // them: a window whose height leaves its menu bar out sees each area
-    // that much shorter. None: nothing bounds the window.
+    // that much shorter. None, or only empty ones: nothing bounds the
+    // window.
     virtual std::vector<screenrect> screenareas() const { return {}; }
 };
 

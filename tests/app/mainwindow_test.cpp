@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -284,6 +285,50 @@ TEST_F(MainWindow, ARestoredPlaceAndSizeAreHeldToTheScreens)
         auto w = mainwin();
         EXPECT_EQ(QRect(w->left(), w->top(), w->width(), w->height()), r.held);
         EXPECT_EQ(w->screen->geometry(), QRect(0, 0, r.held.width(), r.held.height())) << "the player fills it";
+        app.reset();
+    }
+}
+
+// A window system with one work area for all screens, lying on one of
+// them, reports the others' available areas as empty, at the origin: each
+// of those counts with its whole area. A window stored wholly on one stays
+// there, whole. Three screens side by side: 1440 by 900, 1280 by 1024 and
+// 1920 by 1080, the work area below a panel on the first or the second.
+TEST_F(MainWindow, AScreenLeftOutOfTheWorkAreaKeepsTheWindowStoredOnIt)
+{
+    start();
+    const int bar = mainwin()->menubarheight();
+    ASSERT_GT(bar, 0);
+    app.reset();
+    const screenrect none{0, 0, 0, 0};
+    const screenrect s0{0, 0, 1440, 900}, s1{1440, 0, 1280, 1024}, s2{2720, 0, 1920, 1080};
+    const std::vector<screeninfo> onfirst{{s0, {0, 22, 1440, 878}}, {s1, none}, {s2, none}};
+    const std::vector<screeninfo> onsecond{{s0, none}, {s1, {1440, 25, 1280, 999}}, {s2, none}};
+    struct row {
+        const char* name;
+        std::vector<screeninfo> screens;
+        QRect stored;  // left, top, width and height of the control area
+    };
+    const row rows[] = {
+        {"on the second screen, 900 high", onfirst, QRect(1500, 50, 1000, 900 - bar)},
+        {"the whole second screen", onfirst, QRect(1440, 0, 1280, 1024 - bar)},
+        {"the whole third screen", onfirst, QRect(2720, 0, 1920, 1080 - bar)},
+        {"on the main screen", onsecond, QRect(100, 100, 800, 450)},
+        {"nearly the whole main screen", onsecond, QRect(10, 10, 1420, 880 - bar)},
+        {"on the third screen", onsecond, QRect(3000, 200, 1200, 700)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fakescreens shown(r.screens);
+        config::putconfig("main_left", r.stored.left());
+        config::putconfig("main_top", r.stored.top());
+        config::putconfig("main_width", r.stored.width());
+        config::putconfig("main_height", r.stored.height());
+        config::waitsaved();
+        start();
+        auto w = mainwin();
+        EXPECT_EQ(std::tuple(w->left(), w->top(), w->width(), w->height()),
+                  std::tuple(r.stored.left(), r.stored.top(), r.stored.width(), r.stored.height()));
         app.reset();
     }
 }

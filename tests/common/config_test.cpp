@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "platform/appfolder.h"
 #include "platform/textfiles.h"
@@ -404,6 +405,50 @@ TEST_F(Config, HandEditedWindowPlacesAndSizesAreHeldToTheWindowBounds)
         getwindowsize(w, "main");
         EXPECT_EQ(std::tie(w.l, w.t), std::tie(r.place, r.place));
         EXPECT_EQ(std::tie(w.w, w.h), std::tie(r.size, r.size));
+    }
+}
+
+// A window system whose work area leaves screens out may report their
+// areas as empty, at the origin or elsewhere. Those show nothing: a stored
+// size is held to what the other areas show, and the window is moved onto
+// one of those. The areas are those of a 1440 by 900 screen below a 22-high
+// panel, and empty ones.
+TEST_F(Config, EmptyScreenAreasNeitherStretchNorTakeARestoredWindow)
+{
+    struct areawindow : fakewindow {
+        std::vector<screenrect> areas;
+        std::vector<screenrect> screenareas() const override { return areas; }
+    };
+    const screenrect panelled{0, 22, 1440, 878};
+    const screenrect origin{0, 0, 0, 0};
+    struct row {
+        const char* name;
+        std::vector<screenrect> areas;
+        screenrect stored;
+        screenrect held;
+    };
+    const row rows[] = {
+        {"900 high, below the screen, empty areas at the origin", {panelled, origin, origin},
+         {300, 5000, 800, 900}, {300, 22, 800, 878}},
+        {"larger than the screen, on it", {panelled, origin}, {0, 22, 5000, 5000}, {0, 22, 1440, 878}},
+        {"nearer the origin than the screen", {origin, panelled}, {-3000, -3000, 800, 450}, {0, 22, 800, 450}},
+        {"empty areas right of and below the screen", {panelled, {3000, 0, 0, 1080}, {0, 2000, 1440, 0}},
+         {0, 22, 5000, 5000}, {0, 22, 1440, 878}},
+        {"on the screen", {panelled, origin}, {100, 100, 800, 450}, {100, 100, 800, 450}},
+        {"only empty areas: nothing bounds it", {origin, origin}, {5000, 5000, 800, 450}, {5000, 5000, 800, 450}},
+    };
+    initconfig("Vidrex");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        putconfig("main_left", r.stored.left);
+        putconfig("main_top", r.stored.top);
+        putconfig("main_width", r.stored.width);
+        putconfig("main_height", r.stored.height);
+        areawindow w;
+        w.areas = r.areas;
+        getwindowpoz(w, "main");
+        getwindowsize(w, "main");
+        EXPECT_EQ(std::tuple(w.l, w.t, w.w, w.h), std::tuple(r.held.left, r.held.top, r.held.width, r.held.height));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "platform/bevelbutton.h"
@@ -292,6 +293,37 @@ TEST_F(WindowLayer, ScreensListTheMainScreenFirstAndCanBeReplaced)
         EXPECT_EQ(list[1].full.left, 1024);
     }
     EXPECT_EQ(screens().size(), real.size());
+}
+
+// An available area without width or height, wherever it lies, is the
+// window system leaving the screen out of its work area: the screen is
+// listed with its whole area available. Any other area is kept.
+TEST_F(WindowLayer, AScreenWithAnEmptyAvailableAreaIsListedWhole)
+{
+    const screenrect full{1440, 0, 1280, 1024};
+    struct row {
+        const char* name;
+        screenrect available;
+        screenrect listed;
+    };
+    const row rows[] = {
+        {"empty, at the origin", {0, 0, 0, 0}, full},
+        {"no width", {1440, 0, 0, 1024}, full},
+        {"no height", {1440, 1024, 1280, 0}, full},
+        {"negative height", {1440, 30, 1280, -30}, full},
+        {"below a panel", {1440, 25, 1280, 999}, {1440, 25, 1280, 999}},
+        {"a strip one pixel high", {1440, 0, 1280, 1}, {1440, 0, 1280, 1}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fakescreens list({{{0, 0, 1440, 900}, {0, 22, 1440, 878}}, {full, r.available}});
+        const auto listed = screens();
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0].available.top, 22) << "the main screen's area kept";
+        const screenrect a = listed[1].available;
+        EXPECT_EQ(std::tuple(a.left, a.top, a.width, a.height),
+                  std::tuple(r.listed.left, r.listed.top, r.listed.width, r.listed.height));
+    }
 }
 
 TEST_F(WindowLayer, CanvasShowsRedrawsAtOnceAndPassesOnPaintsAndPresses)
