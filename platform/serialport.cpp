@@ -73,10 +73,11 @@ bool applylinesettings(int fd)
     cfsetospeed(&t, B38400);
     if (tcsetattr(fd, TCSANOW, &t) == 0)
         return tookline(fd, t);
-    if (errno != EINVAL)
+    // A pseudo-terminal may refuse the whole set for parity alone; it still
+    // has to take everything else. An adapter that refuses parity would run
+    // the line without it against a controller that sends it: not opened.
+    if (errno != EINVAL || !pseudoterminal(fd))
         return false;
-    // A device without parity (a pseudo-terminal) may refuse the whole set
-    // for that alone; it still has to take everything else.
     t.c_cflag &= ~(PARENB | PARODD);
     return tcsetattr(fd, TCSANOW, &t) == 0 && tookline(fd, t);
 }
