@@ -347,6 +347,7 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
         t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | CSTOPB | CRTSCTS;
         cfsetispeed(&t, B9600);
         cfsetospeed(&t, B9600);
+        t.c_cflag |= B4800 << 16;  // receiving at a speed of its own
         tcsetattr(fd, TCSANOW, &t);
         close(fd);
     }
@@ -356,6 +357,7 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
     ASSERT_EQ(tcgetattr(port.fd(), &t), 0);
     EXPECT_EQ(cfgetispeed(&t), B38400);
     EXPECT_EQ(cfgetospeed(&t), B38400);
+    EXPECT_EQ(t.c_cflag & CIBAUD, 0u) << "receiving at the speed it sends";
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(t.c_cflag & (CSTOPB | CRTSCTS), 0u);
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
@@ -384,7 +386,10 @@ TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
         cfsetispeed(&t, B9600);
         cfsetospeed(&t, B9600);
     };
-    const kept oldinputspeed = [](termios& t) { cfsetispeed(&t, B9600); };
+    // The kernel keeps an input speed of its own in CIBAUD, a speed's code
+    // moved up 16 bits; this C library's cfsetispeed sets the speed both
+    // ways share instead.
+    const kept oldinputspeed = [](termios& t) { t.c_cflag = (t.c_cflag & ~CIBAUD) | (B9600 << 16); };
     const kept noparity = [](termios& t) { t.c_cflag &= ~PARENB; };
     const kept evenparity = [](termios& t) { t.c_cflag &= ~PARODD; };
     const kept sevenbits = [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; };
