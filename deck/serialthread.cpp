@@ -13,8 +13,9 @@ namespace {
 constexpr int retryms = 1000;
 }  // namespace
 
-serialthread::serialthread(serialport& port, std::function<void(const std::string&)> newrxdata)
-    : port_(port), newrxdata_(std::move(newrxdata))
+serialthread::serialthread(serialport& port, std::function<void(const std::string&)> newrxdata,
+                           std::function<void()> opened)
+    : port_(port), newrxdata_(std::move(newrxdata)), opened_(std::move(opened))
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &serialthread::pass);
@@ -80,6 +81,9 @@ void serialthread::followdescriptor()
     if (!running_)
         return;
     if (fd >= 0) {
+        // Not watched before: a new connection.
+        if (opened_)
+            opened_();
         notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(notifier_.get(), &QSocketNotifier::activated, this, &serialthread::pass);
     } else if (!retry_.isActive()) {

@@ -4,7 +4,9 @@
 // bytes arrive; every wake-up reads all waiting bytes and hands them on at
 // once, and the handler (the protocol engine) writes its reply before the
 // next read. While the port will not open, and after its device vanished,
-// opening is tried again every second, without a message.
+// opening is tried again every second, without a message. Each port taken
+// up anew is a new connection: `opened` runs before its first bytes, so
+// that the handler can drop what the last one left half-received.
 //
 // Kept under its old name: it stands where the receive thread stood, but no
 // thread of its own runs here.
@@ -23,7 +25,8 @@ class serialport;
 class serialthread : public QObject {
     Q_OBJECT
 public:
-    serialthread(serialport& port, std::function<void(const std::string&)> newrxdata);
+    serialthread(serialport& port, std::function<void(const std::string&)> newrxdata,
+                 std::function<void()> opened = nullptr);
     ~serialthread() override;
 
     // Starts reception at the event loop's next turn.
@@ -40,6 +43,7 @@ private:
 
     serialport& port_;
     std::function<void(const std::string&)> newrxdata_;
+    std::function<void()> opened_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer retry_;
     bool running_ = false;

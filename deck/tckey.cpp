@@ -215,15 +215,20 @@ void tckey::txoutv(const std::string& reply)
 }
 
 // The bytes waiting were cut by the other protocol's rules: read by the new
-// framer they would make up a frame nobody sent. That goes for the bytes
-// still on their way into the ring too, queued by a receive nested in a
-// handler or left of a chunk larger than the ring; bytes queued after the
-// switch are the new protocol's.
+// framer they would make up a frame nobody sent.
 void tckey::setprotocol(int32_t p)
 {
     if (p == protocol)
         return;
     protocol = p;
+    dropreceived();
+}
+
+// Not the ring alone: the bytes still on their way into it, queued by a
+// receive nested in a handler or left of a chunk larger than the ring, came
+// before the drop as well. Bytes queued after it are kept.
+void tckey::dropreceived()
+{
     outp = inp;
     backlogdone = backlog.size();
 }

@@ -87,9 +87,11 @@ public:
     // after the frames before them.
     void newrxdata(const std::string& bytes);
     void txoutv(const std::string& reply);
-    // A switch drops the bytes still waiting, a partial frame among them,
-    // and those queued to be stored.
+    // A switch drops what was received and not yet framed (dropreceived).
     void setprotocol(int32_t p);
+    // Drops the bytes still waiting, a partial frame among them, and those
+    // queued to be stored; a frame being handled is still answered.
+    void dropreceived();
     void setpozrq(bool on);
 
     // --- Sony 9-pin ----------------------------------------------------------

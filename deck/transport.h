@@ -54,7 +54,8 @@ public:
     dkkey tout;                         // out point; a click types it
     std::array<dkkey, keycount> key1;   // the transport keys, a command code in each Tag
     serialport Seriala;                 // the deck-control line
-    serialthread serialthread1{Seriala, [this](const std::string& bytes) { tpoz.newrxdata(bytes); }};
+    serialthread serialthread1{Seriala, [this](const std::string& bytes) { tpoz.newrxdata(bytes); },
+                               [this] { tpoz.dropreceived(); }};
 
     // The player's new state: always passed to the engine; relights the
     // keys only when it differs from `tally`.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 
@@ -38,6 +39,15 @@ bool pseudoterminal(int fd)
     return kind >= 136 && kind <= 143;
 }
 
+// The speed the device receives at. The kernel keeps one of its own in
+// CIBAUD, none there meaning the output speed; this C library's cfgetispeed
+// answers the output speed either way.
+speed_t inputspeed(const termios& t)
+{
+    const speed_t own = (t.c_cflag & CIBAUD) >> std::countr_zero(unsigned{CIBAUD});
+    return own != B0 ? own : cfgetospeed(&t);
+}
+
 // tcsetattr succeeds when the device took any part of the settings: only
 // reading them back shows an adapter that kept its old speed or byte size,
 // or dropped parity or its oddness.
@@ -49,7 +59,7 @@ bool tookline(int fd, const termios& wanted)
     tcflag_t compared = CSIZE | PARENB | PARODD;
     if (pseudoterminal(fd))
         compared &= ~PARENB;
-    return cfgetispeed(&kept) == cfgetispeed(&wanted) && cfgetospeed(&kept) == cfgetospeed(&wanted) &&
+    return inputspeed(kept) == inputspeed(wanted) && cfgetospeed(&kept) == cfgetospeed(&wanted) &&
            (kept.c_cflag & compared) == (wanted.c_cflag & compared);
 }
 
@@ -61,9 +71,10 @@ bool applylinesettings(int fd)
     if (tcgetattr(fd, &t) != 0)
         return false;
     cfmakeraw(&t);
-    // cfmakeraw leaves these on when a previous user set them.
+    // cfmakeraw leaves these on when a previous user set them, and neither
+    // it nor cfsetispeed clears an input speed of its own.
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    t.c_cflag &= ~(CSTOPB | CRTSCTS | CMSPAR);
+    t.c_cflag &= ~(CSTOPB | CRTSCTS | CMSPAR | CIBAUD);
     t.c_cflag |= CS8 | PARENB | PARODD | CLOCAL | CREAD;
     // With VMIN 0 a non-blocking read of an empty port answers 0, the same
     // answer as a hangup; with 1 it answers EAGAIN and 0 means only hangup.
@@ -73,10 +84,11 @@ bool applylinesettings(int fd)
     cfsetospeed(&t, B38400);
     if (tcsetattr(fd, TCSANOW, &t) == 0)
         return tookline(fd, t);
-    if (errno != EINVAL)
+    // A pseudo-terminal may refuse the whole set for parity alone; it still
+    // has to take everything else. An adapter that refuses parity would run
+    // the line without it against a controller that sends it: not opened.
+    if (errno != EINVAL || !pseudoterminal(fd))
         return false;
-    // A device without parity (a pseudo-terminal) may refuse the whole set
-    // for that alone; it still has to take everything else.
     t.c_cflag &= ~(PARENB | PARODD);
     return tcsetattr(fd, TCSANOW, &t) == 0 && tookline(fd, t);
 }

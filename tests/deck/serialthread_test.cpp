@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "deck/tckey.h"
 #include "platform/serialdevices.h"
 #include "platform/serialport.h"
+#include "tests/deck/fakeowner.h"
 #include "tests/support/eventloop.h"
 #include "tests/support/pseudoterminal.h"
 #include "tests/support/tempfolder.h"
@@ -43,6 +45,20 @@ protected:
         line = std::make_unique<pseudoterminal>();
         std::filesystem::remove(link);
         std::filesystem::create_symlink(line->device(), link);
+    }
+
+    // What reaches the far end while the event loop runs: the first `count`
+    // bytes, or whatever came within `limitms`.
+    std::string collect(size_t count, int limitms)
+    {
+        std::string got;
+        rununtil(
+            [&] {
+                got += line->receive(count - got.size(), 0ms);
+                return got.size() >= count;
+            },
+            limitms);
+        return got;
     }
 
     tempfolder dir;
@@ -105,6 +121,58 @@ TEST_F(SerialThread, VanishedDeviceIsRetriedEverySecondUntilItReturns)
     ASSERT_TRUE(rununtil([&] { return port.isopen(); }, 2500));
     line->send("back");
     EXPECT_TRUE(rununtil([&] { return received == "back"; }));
+}
+
+// A controller sent a frame with a wrong checksum whose third byte reads as
+// a command with 15 data bytes: within the connection the framer waits for
+// them, and takes the controller's next four requests for some of them. The
+// port then opens again for the next controller, whose first request is
+// answered alone, with nothing of the last connection's.
+TEST_F(SerialThread, ANewConnectionIsAnsweredForItsOwnRequestsAlone)
+{
+    struct row {
+        const char* name;
+        std::function<void(serialport&)> reopen;
+    };
+    const row rows[] = {
+        {"the device vanishes and comes back",
+         [this](serialport& deck) {
+             line->hangup();
+             std::filesystem::remove(link);
+             ASSERT_TRUE(rununtil([&] { return !deck.isopen(); }));
+             plugin();
+         }},
+        {"another hand closes the port and opens it again",
+         [](serialport& deck) {
+             deck.close();
+             ASSERT_TRUE(deck.open());
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        plugin();
+        serialport deck;
+        ASSERT_TRUE(deck.setdevice(0));
+        tckey engine;
+        engine.txout = [&](const std::string& reply) { deck.write(reply); };
+        serialthread reception{deck, [&](const std::string& b) { engine.newrxdata(b); },
+                               [&] { engine.dropreceived(); }};
+        reception.Run();
+        ASSERT_TRUE(rununtil([&] { return deck.isopen(); }));
+
+        // Current time, a sense request the deck refuses, play, status.
+        const std::string requests = "61 0C 01 6E  60 0A 6A  20 01 21  61 20 03 84";
+        line->send(hex("61 20 0F 80  " + requests));
+        ASSERT_TRUE(rununtil([&] { return engine.pending() == 16; })) << engine.pending();
+        ASSERT_EQ(hexof(collect(1, 100)), "") << "the requests went into the frame under way";
+
+        r.reopen(deck);
+        ASSERT_TRUE(rununtil([&] { return deck.isopen(); }, 5000));
+        line->send(hex("00 11 11"));  // device type
+        std::string replies = collect(5, 3000);
+        replies += collect(64, 300);
+        EXPECT_EQ(hexof(replies), "12 11 01 A5 C9");
+    }
 }
 
 TEST_F(SerialThread, PortWithoutDeviceWaitsQuietly)

@@ -504,6 +504,25 @@ TEST_F(TransportWindow, WithoutAPlayerTheLineIsStillAnswered)
     EXPECT_EQ(t.tin.caption, "--:--:--:--");
 }
 
+// The window's reception drops what the last connection left half-received
+// (the serial thread's test has the ways a port opens again).
+TEST_F(TransportWindow, AControllerOnTheLineAfterAnotherIsAnsweredForItsOwnRequestsAlone)
+{
+    Transport& t = rig.open();
+    ASSERT_TRUE(rig.portopen());
+    // A wrong checksum, then requests taken for the data of a frame under way.
+    rig.line.send(hex("61 20 0F 80  61 0C 01 6E  60 0A 6A  20 01 21  61 20 03 84"));
+    ASSERT_TRUE(rununtil([&] { return t.tpoz.pending() == 16; })) << t.tpoz.pending();
+
+    rig.unplug();
+    ASSERT_TRUE(rununtil([&] { return !t.Seriala.isopen(); }));
+    rig.plugin();
+    ASSERT_TRUE(rununtil([&] { return t.Seriala.isopen(); }, 5000));
+    std::string replies = rig.exchange(hex("00 11 11"), 5);
+    replies += rig.collect(64, 300);
+    EXPECT_EQ(hexof(replies), "12 11 01 A5 C9");
+}
+
 // Whether anyone has the line's device open, as the far end sees it.
 bool lineheld(pseudoterminal& line)
 {

@@ -347,6 +347,7 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
         t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | CSTOPB | CRTSCTS;
         cfsetispeed(&t, B9600);
         cfsetospeed(&t, B9600);
+        t.c_cflag |= B4800 << 16;  // receiving at a speed of its own
         tcsetattr(fd, TCSANOW, &t);
         close(fd);
     }
@@ -356,6 +357,7 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
     ASSERT_EQ(tcgetattr(port.fd(), &t), 0);
     EXPECT_EQ(cfgetispeed(&t), B38400);
     EXPECT_EQ(cfgetospeed(&t), B38400);
+    EXPECT_EQ(t.c_cflag & CIBAUD, 0u) << "receiving at the speed it sends";
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_EQ(t.c_cflag & (CSTOPB | CRTSCTS), 0u);
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
@@ -368,13 +370,14 @@ TEST_F(SerialPort, OpensWithTheDeckLineSettingsWhateverWasSetBefore)
     EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
 }
 
-// The deck line is tried with odd parity first and, when the device refuses
-// that set as invalid, once more without parity. Whatever the device refuses
-// at the end, or does not keep of what it took (read back, the speed both
-// ways, 8 bits and odd parity), the port does not open, and the device stays
-// free for others. A pseudo-terminal's driver drops parity and keeps the
-// rest; an adapter that reads back the same has dropped parity the line
-// needs.
+// The deck line is tried with odd parity first and, when a pseudo-terminal
+// refuses that set as invalid, once more without parity. Whatever the device
+// refuses at the end, or does not keep of what it took (read back, the speed
+// both ways, 8 bits and odd parity), the port does not open, and the device
+// stays free for others. A pseudo-terminal's driver drops parity and keeps
+// the rest; an adapter that refuses parity, or reads back the same, would run
+// the line without the parity it needs. Nothing is scripted for an adapter's
+// second set: were it tried, the driver would take it.
 TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
 {
     using kept = std::function<void(termios&)>;
@@ -383,7 +386,10 @@ TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
         cfsetispeed(&t, B9600);
         cfsetospeed(&t, B9600);
     };
-    const kept oldinputspeed = [](termios& t) { cfsetispeed(&t, B9600); };
+    // The kernel keeps an input speed of its own in CIBAUD, a speed's code
+    // moved up 16 bits; this C library's cfsetispeed sets the speed both
+    // ways share instead.
+    const kept oldinputspeed = [](termios& t) { t.c_cflag = (t.c_cflag & ~CIBAUD) | (B9600 << 16); };
     const kept noparity = [](termios& t) { t.c_cflag &= ~PARENB; };
     const kept evenparity = [](termios& t) { t.c_cflag &= ~PARODD; };
     const kept sevenbits = [](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; };
@@ -400,14 +406,12 @@ TEST_F(SerialPort, OpensOnlyWhenTheDeviceTakesTheLineSettings)
         {"refuses parity, then the rest too", {EINVAL, EIO}, nullptr, false},
         {"refuses both sets as invalid", {EINVAL, EINVAL}, nullptr, false},
         {"an adapter keeps them", {0}, everything, true},
-        {"an adapter refuses parity alone", {EINVAL, 0}, everything, true},
+        {"an adapter refuses parity alone", {EINVAL}, everything, false},
         {"an adapter keeps its old speed", {0}, oldspeed, false},
         {"an adapter keeps its old input speed", {0}, oldinputspeed, false},
         {"an adapter drops parity", {0}, noparity, false},
         {"an adapter makes parity even", {0}, evenparity, false},
         {"an adapter keeps 7 bits", {0}, sevenbits, false},
-        {"an adapter refuses parity, then keeps its old speed", {EINVAL, 0}, oldspeed, false},
-        {"an adapter refuses parity, then keeps 7 bits", {EINVAL, 0}, sevenbits, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
