@@ -77,18 +77,23 @@ void videodecoder::endafter(int64_t frame)
         endafter_ = layout_->tostream(layout_->frames.start(std::min(frame, layout_->frames.count() - 1)));
 }
 
-bool videodecoder::meetsleftout(sparing mode) const
+bool videodecoder::meetsleftout(sparing mode, int64_t firstkept) const
 {
     const int64_t from = position();
     switch (mode) {
     case sparing::none:
-        return from < 0 || leftoutthrough_ >= from || referencesleftout_;
+        return from < 0 || leftoutthrough() >= std::max(from, firstkept) || referencesleftout_;
     case sparing::nonreference:
         return referencesleftout_;
     case sparing::nonkey:
         break;
     }
     return false;
+}
+
+int64_t videodecoder::leftoutthrough() const
+{
+    return markedahead_.empty() ? leftoutbefore_ : std::max(leftoutbefore_, *markedahead_.rbegin());
 }
 
 void videodecoder::lookatfirstonly()
@@ -118,8 +123,20 @@ void videodecoder::noteleftout(const AVPacket* p, AVDiscard skip)
     // Sparing needs every packet's timestamp; one without counts as the last frame.
     const int64_t frame = p->pts != AV_NOPTS_VALUE ? layout_->frames.nearest(layout_->tomovie(p->pts))
                                                    : layout_->frames.count() - 1;
-    leftoutthrough_ = std::max(leftoutthrough_, frame);
+    if (frame <= last_)
+        leftoutbefore_ = std::max(leftoutbefore_, frame);
+    else
+        markedahead_.insert(frame);
     referencesleftout_ = referencesleftout_ || skip == AVDISCARD_NONKEY;
+}
+
+void videodecoder::notecameout(int64_t frame)
+{
+    // Pictures come out in the order they show: a marked frame before this
+    // one that has not come out never will, and this one was not left out.
+    for (auto it = markedahead_.begin(); it != markedahead_.end() && *it <= frame; it = markedahead_.erase(it))
+        if (*it < frame)
+            leftoutbefore_ = std::max(leftoutbefore_, *it);
 }
 
 bool videodecoder::decodeone(AVFrame* f)
@@ -217,6 +234,7 @@ bool videodecoder::next(ff::frame& picture, int64_t& frame)
             lastkey_ = k;
         }
         last_ = k;
+        notecameout(k);
         frame = k;
         picture = std::move(f);
         return true;
@@ -262,7 +280,8 @@ void videodecoder::restart()
     sparebefore_ = AV_NOPTS_VALUE;
     endafter_ = AV_NOPTS_VALUE;
     cut_ = false;
-    leftoutthrough_ = -1;
+    leftoutbefore_ = -1;
+    markedahead_.clear();
     referencesleftout_ = false;
     waitkeypacket_ = true;
     waitkeyframe_ = true;

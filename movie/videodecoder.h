@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "movie/ffutil.h"
 #include "movie/movielayout.h"
@@ -37,13 +38,15 @@ public:
     // the decoder has already ended there.
     void endafter(int64_t frame);
     // Whether decoding on from position() under `mode` could meet a picture
-    // left out under a sparing `mode` does not allow: one marked to be left
-    // out that has not come out yet, or one after key pictures alone, whose
-    // references were left out. Then only a seek gives exact pictures.
-    bool meetsleftout(sparing mode) const;
-    // The latest frame whose picture was marked to be left out since the
-    // seek; -1 when none was. A file that ends had such frames all the same.
-    int64_t leftoutthrough() const { return leftoutthrough_; }
+    // the pass needs, from frame `firstkept` on, that was left out under a
+    // sparing `mode` does not allow: one the decoder left out, or may have,
+    // or one after key pictures alone, whose references were left out.
+    // Then only a seek gives exact pictures.
+    bool meetsleftout(sparing mode, int64_t firstkept) const;
+    // The latest frame whose picture was left out since the seek, or may
+    // still turn out to be; -1 when none was. Once the file has ended, the
+    // latest frame it had that the decoder left out.
+    int64_t leftoutthrough() const;
     // For a look at one picture: from now on, where every packet holds a
     // whole picture (progressive video), a seek's first picture comes out as
     // soon as its packet is decoded, not once the pictures shown after it
@@ -60,17 +63,16 @@ public:
     // it. Without an index of keyframes (program streams), whether `frame`
     // lies more than `spacing` ahead.
     bool seekpays(int64_t frame, int64_t spacing) const;
-    // The next picture in presentation order and its frame number. False at
-    // the end of the stream or after a failure, until the next seek.
+    // The next picture in presentation order and its frame number. False,
+    // until the next seek, once the file has nothing more to give, or the
+    // decoder gave up on the pictures it could not make: after too many
+    // packets without a picture, or at the end set by endafter(), which it
+    // reaches only once every packet up to that frame went in.
     bool next(ff::frame& picture, int64_t& frame);
-    // After next() gave false: whether the file had nothing more to give
-    // (its end, or the end of what can be read of it), rather than the
-    // decoder giving up on pictures it could not make.
+    // After next() gave false: whether the file ended (its end, or the end
+    // of what can be read of it), rather than the decoder giving up: a frame
+    // that did not come out then never will.
     bool exhausted() const { return exhausted_; }
-    // After next() gave false: whether the decoder gave up on pictures it
-    // could not make, rather than the file or the end set by endafter()
-    // ending the decoding.
-    bool gaveup() const { return ended_ && !exhausted_ && !cut_; }
     // The frame number that next() gives, or -1 when unknown (before the
     // first seek, at the end, after endafter() ended the decoding).
     int64_t position() const;
@@ -91,6 +93,7 @@ private:
     void restart();
     AVDiscard skipfor(const AVPacket* p) const;
     void noteleftout(const AVPacket* p, AVDiscard skip);
+    void notecameout(int64_t frame);
 
     std::shared_ptr<const movielayout> layout_;
     const std::atomic<bool>* stop_ = nullptr;
@@ -113,7 +116,11 @@ private:
     int64_t sparebefore_ = AV_NOPTS_VALUE;  // in stream timestamps
     int64_t endafter_ = AV_NOPTS_VALUE;     // in stream timestamps
     bool cut_ = false;                      // ended short of the file's end, by endafter_ or firstonly_
-    int64_t leftoutthrough_ = -1;           // see leftoutthrough()
+    // Frames marked to be left out since the seek: those before the last
+    // picture given were left out, those after it may yet come out, as
+    // references the decoder makes all the same.
+    int64_t leftoutbefore_ = -1;            // the latest of those before
+    std::set<int64_t> markedahead_;         // those after
     bool referencesleftout_ = false;        // a picture left out under sparing::nonkey since the last key packet
     bool firstonly_ = false;                // see lookatfirstonly()
 };

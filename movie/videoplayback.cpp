@@ -176,7 +176,10 @@ public:
                 const bool cue = direction > 0 || (direction == 0 && std::abs(want - lasthead_) > stillreach);
                 produce(want, mode, cue, line);
             }
-            lasthead_ = head;
+            // A still head counts as reached once its picture is in: a cue
+            // sent again while under way is still the same cue.
+            if (direction != 0 || core_->cache.has(head))
+                lasthead_ = head;
         }
     }
 
@@ -298,7 +301,7 @@ private:
         const int64_t headstart = std::abs(headnow().first - want);
         const int64_t from = line.rate < 0 ? want - std::min({headstart, reach_, budgetframes / 2 * stride}) : want;
         // An earlier pass may have left out pictures this one shows.
-        const bool seek = decoder_->seekpays(want, gop_) || decoder_->meetsleftout(mode);
+        const bool seek = decoder_->seekpays(want, gop_) || decoder_->meetsleftout(mode, line.rate < 0 ? from : want);
         const auto started = wall::now();
         if (seek) {
             if (!decoder_->seek(std::max<int64_t>(0, from))) {
@@ -312,7 +315,7 @@ private:
                 gop_ = std::max(gop_, from - landing + 1);
         }
         // What the pass sets in the decoder holds for this pass alone.
-        decoder_->leaveout(mode, seek && cue ? want - stillreach : -1);
+        decoder_->leaveout(mode, cue ? want - stillreach : -1);
         decoder_->endafter(line.rate < 0 ? want : -1);  // played backwards, what lies after it is decoded already
 
         if (line.rate != 0 && motionframes_ > warmingup)
@@ -331,8 +334,8 @@ private:
             const auto asked = wall::now();
             if (!decoder_->next(decoded, k)) {
                 if (decoder_->exhausted())
-                    fileended(std::max(last, position - 1));
-                else if (decoder_->gaveup())
+                    fileended(last);
+                else
                     missed(want, last, mode);
                 return;
             }

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "movie/ffmovie.h"
 #include "tests/support/eventloop.h"
 #include "tests/movie/moviesupport.h"
 
@@ -26,21 +25,6 @@ testclips::clip onekeyframe()
             {"-c:v", "libx264", "-g", "1000", "-sc_threshold", "0", "-bf", "0", "-pix_fmt", "yuv420p"}};
 }
 
-int64_t picturesdecoded(movie& m)
-{
-    return dynamic_cast<ffmovie&>(m).stats().picturesdecoded;
-}
-
-// Waits until the decoder has been idle for a while.
-void settle(movie& m)
-{
-    int64_t seen = -1;
-    while (picturesdecoded(m) != seen) {
-        seen = picturesdecoded(m);
-        waitfor([] { return false; }, std::chrono::milliseconds(100));
-    }
-}
-
 TEST(Motion, ANewTargetAbandonsTheWorkForTheOldOne)
 {
     auto m = openmovienow(theclips().path(onekeyframe())).opened;
@@ -55,6 +39,38 @@ TEST(Motion, ANewTargetAbandonsTheWorkForTheOldOne)
     ASSERT_TRUE(showsframe(*m, 2));
     settle(*m);
     EXPECT_LT(picturesdecoded(*m) - before, 500) << "the roll to frame 999 went on after the new target";
+}
+
+// A controller may send a cue again while it is under way: the decoder goes
+// on with the work for it, leaving out what it left out the first time,
+// rather than beginning again.
+TEST(Motion, ACueSentAgainWhileUnderWayGoesOnWithTheWork)
+{
+    // One keyframe range, with B-pictures a cue may pass over undecoded.
+    const std::string path = theclips().path({"onekey-b.mp4", 640, 360, "25", 400,
+                                              {"-c:v", "libx264", "-g", "400", "-sc_threshold", "0", "-bf", "3",
+                                               "-pix_fmt", "yuv420p"}});
+    auto decodedforcue = [&](bool sentagain) {
+        auto m = openmovienow(path).opened;
+        EXPECT_TRUE(m);
+        if (!m)
+            return int64_t(0);
+        m->settime(300 * 512);
+        EXPECT_TRUE(showsframe(*m, 300));
+        settle(*m);
+        const int64_t before = picturesdecoded(*m);
+        m->settime(240 * 512);
+        EXPECT_TRUE(waitfor([&] {
+            if (sentagain)
+                m->settime(240 * 512);
+            return m->pictureready();
+        }));
+        EXPECT_TRUE(showsframe(*m, 240));
+        settle(*m);
+        return picturesdecoded(*m) - before;
+    };
+    const int64_t once = decodedforcue(false), again = decodedforcue(true);
+    EXPECT_LE(again, once + once / 10) << "sent once, the cue took " << once << " pictures";
 }
 
 // Played backwards the decoder works through keyframe ranges out of order

@@ -8,13 +8,20 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "movie/ffmovie.h"
 #include "movie/movie.h"
 #include "tests/movie/testclips.h"
 #include "tests/support/filebytes.h"
@@ -172,6 +179,59 @@ inline std::string writeclip(const std::string& name, const std::string& bytes)
     const std::filesystem::path path = theclips().folder() / name;
     writebytes(path, bytes);
     return path.string();
+}
+
+inline int64_t picturesdecoded(movie& m)
+{
+    return dynamic_cast<ffmovie&>(m).stats().picturesdecoded;
+}
+
+// Waits until the decoder has been idle for a while.
+inline void settle(movie& m)
+{
+    int64_t seen = -1;
+    while (picturesdecoded(m) != seen) {
+        seen = picturesdecoded(m);
+        waitfor([] { return false; }, std::chrono::milliseconds(100));
+    }
+}
+
+// Where the packet of frame `frame` of the movie at `path` lies in its
+// file: its offset and size; an offset of -1 when it has none.
+inline std::pair<int64_t, int64_t> packetof(const std::string& path, int64_t frame)
+{
+    std::pair<int64_t, int64_t> found{-1, 0};
+    AVFormatContext* file = nullptr;
+    if (avformat_open_input(&file, path.c_str(), nullptr, nullptr) < 0)
+        return found;
+    const int stream = avformat_find_stream_info(file, nullptr) >= 0
+                           ? av_find_best_stream(file, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                           : -1;
+    AVPacket* p = av_packet_alloc();
+    while (stream >= 0 && found.first < 0 && av_read_frame(file, p) >= 0) {
+        const AVStream* st = file->streams[stream];
+        if (p->stream_index == stream && p->pts != AV_NOPTS_VALUE &&
+            av_rescale_q(p->pts - std::max<int64_t>(0, st->start_time), st->time_base, av_inv_q(st->avg_frame_rate)) ==
+                frame)
+            found = {p->pos, p->size};
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&file);
+    return found;
+}
+
+// A copy of the movie at `path`, named `name`, in which the picture of
+// frame `frame` cannot be decoded: its packet's bytes are zeros, as a bad
+// sector leaves them. Its path, or empty when the file has no such frame.
+inline std::string withdamagedframe(const std::string& path, int64_t frame, const std::string& name)
+{
+    const auto [pos, size] = packetof(path, frame);
+    std::string bytes = readbytes(path);
+    if (pos < 0 || pos + size > int64_t(bytes.size()))
+        return {};
+    std::fill_n(bytes.begin() + pos, size, '\0');
+    return writeclip(name, bytes);
 }
 
 // The clips, by what they stand for.

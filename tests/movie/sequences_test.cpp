@@ -241,62 +241,79 @@ int numberof(const AVFrame* f)
 // What one pass sets in the decoder (its end, its sparing, the frames a
 // cue marks to leave out) ends with that pass: a pass that goes on without
 // a seek, which the decoder allows only when it can meet nothing an earlier
-// pass left out, gets every frame, each the picture of its number; one that
-// seeks lands on exact pictures.
+// pass left out among the frames it keeps, gets every one of them, each the
+// picture of its number; one that seeks lands on exact pictures. A pass
+// ended at a frame that does not decode has given up on it.
 TEST(Decoder, APassGetsEveryFrameWhateverThePassBeforeSet)
 {
+    using sparing = videodecoder::sparing;
+    const std::string clip = theclips().path(sequenceclips()[1]);
+    ASSERT_FALSE(clip.empty());
+    // Every picture stands alone, and frame 63's does not decode.
+    const std::string damaged = withdamagedframe(
+        theclips().path(numbered("seq-mjpeg.mov", 120, {"-c:v", "mjpeg", "-q:v", "3", "-pix_fmt", "yuvj420p"})), 63,
+        "seq-mjpeg-damaged.mov");
+    ASSERT_FALSE(damaged.empty());
     struct earlierpass {
         const char* what;
         int64_t landing;            // where its seek went
-        videodecoder::sparing mode; // its sparing
+        sparing mode;               // its sparing
         int64_t sparebefore;        // the frame before which a cue left pictures out, or -1
         int64_t end;                // the end set for it, or -1
         int pictures;               // pictures it took before the next pass overtook it
+        const std::string& path;
     };
-    using sparing = videodecoder::sparing;
     const earlierpass passes[] = {
-        {"a reverse pass's end", 60, sparing::none, -1, 66, 2},
-        {"a reverse pass's end, reached", 60, sparing::none, -1, 63, 20},
-        {"a cue's skipping, just begun", 50, sparing::none, 90, -1, 1},
-        {"a cue's skipping, under way", 50, sparing::none, 90, -1, 6},
-        {"a cue's skipping, nearly done", 50, sparing::none, 90, -1, 30},
-        {"key pictures alone", 50, sparing::nonkey, -1, -1, 2},
-        {"reference pictures alone", 50, sparing::nonreference, -1, -1, 4},
+        {"a reverse pass's end", 60, sparing::none, -1, 66, 2, clip},
+        {"a reverse pass's end, reached", 60, sparing::none, -1, 63, 20, clip},
+        {"a reverse pass onto a frame that does not decode", 60, sparing::none, -1, 63, 20, damaged},
+        {"a cue's skipping, just begun", 50, sparing::none, 90, -1, 1, clip},
+        {"a cue's skipping, under way", 50, sparing::none, 90, -1, 6, clip},
+        {"a cue's skipping, nearly done", 50, sparing::none, 90, -1, 30, clip},
+        {"key pictures alone", 50, sparing::nonkey, -1, -1, 2, clip},
+        {"reference pictures alone", 50, sparing::nonreference, -1, -1, 4, clip},
     };
-    const testclips::clip c = sequenceclips()[1];
-    const std::string path = theclips().path(c);
-    ASSERT_FALSE(path.empty());
+    // The next pass, as the movie's decoder thread begins one: a cue or
+    // play keeps the pictures from `want` on, a reverse pass from further
+    // back.
+    const int64_t want = 100;
     const std::atomic<bool> stop{false};
     for (const earlierpass& p : passes)
-        for (bool seeks : {false, true}) {
-            SCOPED_TRACE(std::string(p.what) + (seeks ? ", then a seek" : ", then decoding on"));
-            ff::format file = ff::openfile(path, stop);
-            ASSERT_TRUE(file);
-            auto layout = std::make_shared<const movielayout>(*readlayout(file.get(), path));
-            auto d = videodecoder::open(layout, std::move(file), stop, 0, true);
-            ASSERT_TRUE(d);
-            ASSERT_TRUE(d->seek(p.landing));
-            d->leaveout(p.mode, p.sparebefore);
-            d->endafter(p.end);
-            ff::frame picture;
-            int64_t k = -1;
-            for (int i = 0; i < p.pictures && d->next(picture, k); ++i) {
+        for (int64_t firstkept : {want, want - 30})
+            for (bool seeks : {false, true}) {
+                SCOPED_TRACE(std::string(p.what) + (seeks ? ", then a seek" : ", then decoding on") + ", keeping from " +
+                             std::to_string(firstkept));
+                ff::format file = ff::openfile(p.path, stop);
+                ASSERT_TRUE(file);
+                auto layout = std::make_shared<const movielayout>(*readlayout(file.get(), p.path));
+                auto d = videodecoder::open(layout, std::move(file), stop, 0, true);
+                ASSERT_TRUE(d);
+                ASSERT_TRUE(d->seek(p.landing));
+                d->leaveout(p.mode, p.sparebefore);
+                d->endafter(p.end);
+                ff::frame picture;
+                int64_t k = -1;
+                int taken = 0;
+                while (taken < p.pictures && d->next(picture, k))
+                    ++taken;
+                if (taken < p.pictures && p.end >= 0) {
+                    EXPECT_FALSE(d->exhausted()) << "reached its end, the pass gave up on what did not come out";
+                }
+                if (seeks || d->meetsleftout(sparing::none, firstkept) || d->position() < 0) {
+                    ASSERT_TRUE(d->seek(firstkept));
+                }
+                d->leaveout(sparing::none);
+                d->endafter(firstkept < want ? want : -1);
+                int64_t expected = std::max(firstkept, d->position());
+                while (expected <= want) {
+                    ASSERT_TRUE(d->next(picture, k)) << "frame " << expected << " never came";
+                    ASSERT_EQ(numberof(picture.get()), k);
+                    if (k >= firstkept) {
+                        ASSERT_EQ(k, expected) << "a frame left out";
+                        ++expected;
+                    }
+                }
             }
-            // The next pass, as the movie's decoder thread begins one.
-            const int64_t want = 100;
-            if (seeks || d->meetsleftout(sparing::none) || d->position() < 0) {
-                ASSERT_TRUE(d->seek(want - 5));
-            }
-            d->leaveout(sparing::none);
-            d->endafter(-1);
-            int64_t expected = d->position();
-            while (expected <= want) {
-                ASSERT_TRUE(d->next(picture, k)) << "frame " << expected << " never came";
-                ASSERT_EQ(k, expected) << "a frame left out";
-                ASSERT_EQ(numberof(picture.get()), k);
-                ++expected;
-            }
-        }
 }
 
 struct sequencecase {

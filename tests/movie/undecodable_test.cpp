@@ -178,6 +178,66 @@ TEST(UndecodableMovies, WhatStillDecodesShowsAsItself)
     }
 }
 
+// Played backwards onto a frame whose picture does not decode, in a movie
+// whose pictures come out in file order, the decoder ends its pass at the
+// frame with nothing after it: the frame shows the picture before it, and
+// the decoder rests while the head stands by it, as by any other frame.
+TEST(UndecodableMovies, ReversePlayByAFrameThatDoesNotDecodeLeavesTheDecoderAtRest)
+{
+    const testclips::clip clips[] = {
+        {"reverse-prores.mov", 256, 144, "25", 120, {"-c:v", "prores_ks", "-profile:v", "0"}},
+        {"reverse-h264.mp4", 256, 144, "25", 120, {"-c:v", "libx264", "-g", "30", "-bf", "0", "-pix_fmt", "yuv420p"}},
+    };
+    constexpr int damaged = 100;
+    for (const testclips::clip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const std::string path = withdamagedframe(theclips().path(c), damaged, "damaged-" + c.name);
+        ASSERT_FALSE(path.empty());
+        auto m = openmovienow(path).opened;
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(showsframe(*m, 0));
+        settle(*m);
+        // From the frame's end back at a hundredth of play speed: the head
+        // stands on the frame, and the first pass ends there.
+        const int64_t before = picturesdecoded(*m);
+        m->settime(framestart(*m, damaged + 1) - 1);
+        m->setrate(-normalrate / 100);
+        waitfor([] { return false; }, std::chrono::milliseconds(2000));
+        m->stop();
+        EXPECT_EQ(int(m->time() / 512), damaged);
+        EXPECT_LT(picturesdecoded(*m) - before, 200) << "pictures decoded while the head stood by the frame";
+        ASSERT_TRUE(waitfor([&] { return m->pictureready(); }));
+        EXPECT_EQ(shownpicture(*m).number, damaged - 1);
+    }
+}
+
+// A file cut short on disk after the decoder has been further on: a locate
+// past the new end reads what is left once, and the movie ends there, not
+// where the decoder stood before.
+TEST(UndecodableMovies, AFileCutShortOnDiskIsReadToItsNewEndOnce)
+{
+    // Without B-pictures, so that the locate leaves out nothing it will need.
+    const std::string clip = theclips().path(
+        {"faststart-nob.mp4", 256, 144, "25", 60,
+         {"-c:v", "libx264", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", "-movflags", "+faststart"}});
+    const std::string whole = readbytes(clip);
+    const int64_t cut = packetof(clip, 20).first;  // frames 0 to 19 whole
+    ASSERT_GT(cut, 0);
+    const std::string path = writeclip("cutshort.mp4", whole);
+    auto m = openmovienow(path).opened;
+    ASSERT_TRUE(m);
+    m->settime(55 * 512);
+    ASSERT_TRUE(showsframe(*m, 55));
+    settle(*m);
+    writebytes(path, whole.substr(0, size_t(cut)));
+    const int64_t before = picturesdecoded(*m);
+    m->settime(25 * 512);
+    ASSERT_TRUE(waitfor([&] { return m->pictureready(); }));
+    settle(*m);
+    EXPECT_EQ(shownpicture(*m).number, 19);
+    EXPECT_LE(picturesdecoded(*m) - before, 20) << "what is left of the file read more than once";
+}
+
 TEST(UndecodableMovies, ALocateArrivesAfterTheFileChangesOnDisk)
 {
     const std::string whole = readbytes(theclips().path(faststart()));
