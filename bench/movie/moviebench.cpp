@@ -18,6 +18,8 @@
 //             one refresh earlier, whichever is later), how many pictures a
 //             second are made against the screen's 60, and the longest wait
 //             for a new one;
+//   recue     a cue sent again every 15 to 60 ms while it is under way,
+//             against the same cue sent once and bare FFmpeg's;
 //   steps     single frames forward and backward, one per frame period;
 //   stall     the longest any movie call held its caller;
 //   memory    the peak size of the decoded-frame cache.
@@ -28,7 +30,7 @@
 // section alone, and --clip (repeated) the cues of the clips named alone.
 // Ends with its figures one per line as "name: value".
 //
-//   movie_bench [cue|playback|steps] [--allocator-as-is] [--clip TAG]...
+//   movie_bench [cue|recue|playback|steps] [--allocator-as-is] [--clip TAG]...
 #include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
@@ -44,6 +46,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -282,6 +285,28 @@ int barecuesalone(const std::string& path, bool slicethreads)
     return 0;
 }
 
+// Frames of movie `m` as bare FFmpeg names them: in stream timestamps.
+std::vector<int64_t> barestamps(const std::string& path, const movie& m, const std::vector<int>& frames)
+{
+    videosample first;
+    m.nextvideosample(0, first);
+    baredecoder probe(path, true);
+    const AVStream* st = probe.stream();
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    std::vector<int64_t> pts;
+    for (int frame : frames)
+        pts.push_back(start + av_rescale_q(frame * first.duration, AVRational{1, m.timescale()}, st->time_base));
+    return pts;
+}
+
+// Whether bare FFmpeg cues faster with slice threads than with its default
+// threading, by a few of the cues to `pts`.
+bool slicethreadsfaster(const std::string& path, const std::vector<int64_t>& pts)
+{
+    const std::vector<int64_t> trial(pts.begin(), pts.begin() + std::min<size_t>(trialcues, pts.size()));
+    return percentile(barecues(path, true).cues(trial), 0.5) < percentile(barecues(path, false).cues(trial), 0.5);
+}
+
 void cue(const benchclip& c, const std::string& path, const std::string& cores, size_t& cachepeak)
 {
     const std::string tag = c.tag + cores;
@@ -300,18 +325,8 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
     for (int i = 0; i < c.cues; ++i)
         frames.push_back(std::uniform_int_distribution<int>(0, c.clip.frames - 1)(random));
 
-    // The same frames by bare FFmpeg, in stream timestamps.
-    std::vector<int64_t> pts;
-    {
-        baredecoder probe(path, true);
-        const AVStream* st = probe.stream();
-        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
-        for (int frame : frames)
-            pts.push_back(start + av_rescale_q(frame * d, AVRational{1, m->timescale()}, st->time_base));
-    }
-    const std::vector<int64_t> trial(pts.begin(), pts.begin() + std::min<size_t>(trialcues, pts.size()));
-    const bool slicefaster =
-        percentile(barecues(path, true).cues(trial), 0.5) < percentile(barecues(path, false).cues(trial), 0.5);
+    const std::vector<int64_t> pts = barestamps(path, *m, frames);
+    const bool slicefaster = slicethreadsfaster(path, pts);
     barecues bestbare(path, slicefaster);
 
     // Ours and bare FFmpeg's in turn, so that a machine whose load changes
@@ -345,6 +360,69 @@ void cue(const benchclip& c, const std::string& path, const std::string& cores, 
         figure("cue_" + tag + "_" + name + "_within_goal", ours <= std::max(1.25 * best, best + 5) ? 1 : 0);
     }
     figure("cue_" + tag + "_best_bare_uses_slice_threads", slicefaster ? 1 : 0);
+}
+
+// A cue that a controller sends again while it is under way, every 15 to
+// 60 ms until its picture is ready, against the same cue sent once; both
+// from a still picture 60 frames on, back into a long keyframe range, and
+// both against bare FFmpeg's cue to the same frame.
+void recue(const benchclip& c, const std::string& path, const std::string& cores)
+{
+    const std::string tag = c.tag + cores;
+    std::vector<double> took[2], bares;
+    std::optional<barecues> bare;
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> again(15, 60);
+    const int target = c.clip.frames / 2 - 10, from = target + 60;
+    for (int round = 0; round < 10; ++round)
+        for (bool repeated : {false, true}) {
+            // A movie of its own each time, so that nothing of the last
+            // round's cue is kept.
+            auto m = openmovienow(path).opened;
+            if (!m)
+                return;
+            const std::vector<int64_t> pts = barestamps(path, *m, std::vector<int>(trialcues, target));
+            if (!bare)
+                bare.emplace(path, slicethreadsfaster(path, pts));
+            videosample first;
+            m->nextvideosample(0, first);
+            const int64_t d = first.duration;
+            // A cue before, so that the movie knows its keyframe distance,
+            // as it does in use.
+            int number = -1;
+            m->settime(target / 2 * d);
+            waitpicture(*m, target / 2 * d, number);
+            m->settime(from * d);
+            waitpicture(*m, from * d, number);
+            // The neighbours of the still picture decoded too, so that the
+            // cue finds the decoder at rest.
+            for (int64_t seen = -1; seen != dynamic_cast<ffmovie&>(*m).stats().picturesdecoded;) {
+                seen = dynamic_cast<ffmovie&>(*m).stats().picturesdecoded;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            const auto sent = wall::now();
+            auto resend = sent + std::chrono::milliseconds(again(random));
+            timed("settime", [&] { m->settime(target * d); });
+            while (shownstart(*m, number) != target * d && wall::now() - sent < pictureorfail) {
+                if (repeated && wall::now() >= resend) {
+                    timed("settime", [&] { m->settime(target * d); });
+                    resend = wall::now() + std::chrono::milliseconds(again(random));
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            took[repeated].push_back(ms(wall::now() - sent).count());
+            m.reset();
+            std::this_thread::sleep_for(betweencues);
+            bares.push_back(bare->cue(pts.front()));
+        }
+    const double best = percentile(bares, 0.5);
+    figure("recue_" + tag + "_best_bare_median_ms", best);
+    for (bool repeated : {false, true}) {
+        const std::string name = "recue_" + tag + (repeated ? "_sent_again" : "_sent_once");
+        const double ours = percentile(took[repeated], 0.5);
+        figure(name + "_median_ms", ours);
+        figure(name + "_median_ratio_to_best_bare", best > 0 ? ours / best : 0);
+    }
 }
 
 // What the presenter published while a movie played: each picture's frame
@@ -566,6 +644,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cue time%s: %s\n", cores.suffix.c_str(), c->tag.c_str());
                 cue(*c, paths[c->tag], cores.suffix, cachepeak);
             }
+        }
+        if (section("recue") && (clips.empty() || clips.count(longgop.tag))) {
+            std::fprintf(stderr, "a cue sent again%s\n", cores.suffix.c_str());
+            recue(longgop, paths[longgop.tag], cores.suffix);
         }
         if (section("playback")) {
             std::fprintf(stderr, "playback%s\n", cores.suffix.c_str());
