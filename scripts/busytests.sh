@@ -16,10 +16,10 @@ cd "$(dirname "$0")/.."
 # stops the step before it runs anything, so that a renamed test or a
 # mistaken pattern never passes as coverage.
 sequences='10 ^Clips/Sequences\.'
-others='5 ^Motion\.
+others='6 ^Motion\.
 8 ^Formats/MovieFormats\.
 5 ^Movie\.(AfterAnyMotion|ReversePlay|FrameSteps|PictureIsReady|PlaybackAdvances)
-3 ^UndecodableMovies\.
+5 ^UndecodableMovies\.
 1 ^VariableRate\.
 4 ^Clips/PlayerClips\.
 6 ^Clips/PlayerMotion\.
