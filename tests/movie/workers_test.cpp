@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,13 @@ TEST(Workers, TheSoundThreadsRunAsOrdinaryThreadsWhicheverThreadOpenedTheMovie)
             m = openmovienow(path).opened;
             ASSERT_TRUE(m);
         }
+        // Every worker under way: the decoder and presenter by a picture,
+        // the thumbnailer by a thumbnail, the sound worker by its device.
         m->settime(10 * 512);
+        ASSERT_TRUE(showsframe(*m, 10));
+        bool answered = false;
+        auto thumbnail = m->requestpicture(20 * 512, 80, 45, [&](const QImage&) { answered = true; });
+        ASSERT_TRUE(waitfor([&] { return answered; }));
         m->play();
         auto devicethread = [&] {
             for (pid_t id : threadsnow())
@@ -105,6 +112,7 @@ TEST(Workers, TheSoundThreadsRunAsOrdinaryThreadsWhicheverThreadOpenedTheMovie)
         };
         ASSERT_TRUE(waitfor(devicethread)) << "the sound device's thread never started";
         int device = 0, ordinary = 0, batch = 0;
+        std::string ordinarynames;
         for (pid_t id : threadsnow()) {
             if (before.count(id))
                 continue;
@@ -116,14 +124,26 @@ TEST(Workers, TheSoundThreadsRunAsOrdinaryThreadsWhicheverThreadOpenedTheMovie)
                 EXPECT_EQ(policy, SCHED_OTHER) << name;
                 ++device;
             } else {
-                ordinary += policy == SCHED_OTHER;
+                if (policy == SCHED_OTHER) {
+                    ++ordinary;
+                    ordinarynames += " " + name;
+                }
                 batch += policy == SCHED_BATCH;
             }
         }
         EXPECT_EQ(device, 1);
-        EXPECT_EQ(ordinary, 1) << "the sound worker alone";
+        EXPECT_EQ(ordinary, 1) << "the sound worker alone, not:" << ordinarynames;
         EXPECT_GE(batch, 3) << "the decoder, the presenter and the thumbnailer at least";
-        m->stop();
+        // The movie's threads gone before the next is opened, so that none
+        // of them counts as the next one's.
+        thumbnail.reset();
+        m.reset();
+        waitfor(
+            [&] {
+                const std::set<pid_t> now = threadsnow();
+                return std::includes(before.begin(), before.end(), now.begin(), now.end());
+            },
+            std::chrono::seconds(5));
     }
 }
 
