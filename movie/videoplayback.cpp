@@ -155,10 +155,6 @@ public:
             const int direction = directionof(line.rate);
             const sparing mode = sparingfor(line);
             const int64_t reach = lookahead(line.rate, fps_, gop_, int64_t(core_->cache.budget() / framebytes_));
-            // What the head can still use: its window, a keyframe range
-            // back for jogging, and one on, where the decoder may have to
-            // go to find the end of its window.
-            relevant_ = reach + gop_ + stillreach;
             reach_ = reach;
             const int64_t want = firstmissing(core_->cache, head, direction, reach, end);
             if (want >= 0 && want != head && direction == 0 && core_->publishedframe() != head &&
@@ -195,8 +191,15 @@ private:
     {
         auto [head, direction] = headnow();
         core_->cache.put(frame, picture, head, direction);
-        core_->cache.trim(head, direction, relevant_);
+        core_->cache.trim(head, direction, relevant());
     }
+
+    // How far from the head a picture may still serve: the head's window,
+    // a keyframe range back for jogging, and one on, where the decoder may
+    // have to go to find the end of its window. The keyframe distance is as
+    // the latest seek measured it, so that what a pass keeps is the same
+    // whether this pass or an earlier one measured it.
+    int64_t relevant() const { return reach_ + gop_ + stillreach; }
 
     // A new time or a new rate makes the work for the old one worthless.
     bool overtaken(const movieclock::line& line) const
@@ -386,7 +389,6 @@ private:
     int64_t gop_;             // the longest stretch a seek has had to decode
     size_t framebytes_ = 1;   // the size of the last decoded picture
     double fps_ = 25;
-    int64_t relevant_ = firstgop;  // frames farther from the head than this are let go
     int64_t reach_ = stillreach;   // how far ahead of the head the decoder works
     int64_t lasthead_ = -1;
     int64_t lastkept_ = -1;   // the last frame whose picture was kept since the seek
